@@ -1,0 +1,217 @@
+#include "console.h"
+
+#include "cp437.h"
+#include "failure.h"
+#include "program_frame.h"
+#include "terminal.h"
+
+Console::Console(Terminal* terminal, bool colourAtStart)
+    : colourOn_(colourAtStart), startColourOn_(colourAtStart), terminal_(terminal) {}
+
+Console& console() {
+  static Console theConsole;
+  return theConsole;
+}
+
+std::string Console::rowText(int row) const {
+  std::string text;
+  for (const Cell& cell : cells_[row - 1]) text += static_cast<char>(cell.code);
+  return text;
+}
+
+bool Console::plainStream() const { return terminal_ != nullptr && terminal_->plainStream(); }
+
+void Console::use() {
+  if (screenUsed_) return;
+  screenUsed_ = true;
+  if (terminal_) terminal_->started();
+}
+
+void Console::moveCursor(int row, int column) {
+  cursorRow_ = row;
+  cursorColumn_ = column;
+  if (terminal_) terminal_->cursorPlaced();
+}
+
+void Console::blankRow(int row) {
+  cells_[row - 1].fill(Cell{' ', blankAttribute_});
+  if (terminal_) terminal_->rowBlanked(row);
+}
+
+void Console::scrollWindow() {
+  for (int row = windowTop_; row < windowBottom_; ++row) cells_[row - 1] = cells_[row];
+  cells_[windowBottom_ - 1].fill(Cell{' ', blankAttribute_});
+  if (terminal_) terminal_->windowScrolled(windowTop_, windowBottom_, *this);
+}
+
+void Console::lineEnd() {
+  cursorColumn_ = 1;
+  if (cursorRow_ == kLabelRow && windowBottom_ < kLabelRow) cursorRow_ = windowBottom_;
+  if (cursorRow_ == windowBottom_) {
+    scrollWindow();
+  } else {
+    ++cursorRow_;
+  }
+  if (terminal_) terminal_->lineEnded();
+}
+
+void Console::writeCharacter(std::uint8_t code) {
+  if (cursorColumn_ > kColumns) lineEnd();
+  cells_[cursorRow_ - 1][cursorColumn_ - 1] = Cell{code, attribute_};
+  if (terminal_) terminal_->cellWritten(cursorRow_, cursorColumn_, code);
+  ++cursorColumn_;
+}
+
+void Console::control(std::uint8_t code) {
+  const bool inWindow = cursorRow_ >= windowTop_ && cursorRow_ <= windowBottom_;
+  // Cursor moves leave the state past column 80 first.
+  const int column = std::min(cursorColumn_, kColumns);
+  switch (code) {
+    case 7:
+      if (terminal_) terminal_->bell();
+      break;
+    case 9:
+      do {
+        writeCharacter(' ');
+      } while ((cursorColumn_ - 1) % kTabWidth != 0);
+      break;
+    case 10:
+    case 13:
+      lineEnd();
+      break;
+    case 11:
+      moveCursor(windowTop_, 1);
+      break;
+    case 12:
+      clearScreen();
+      break;
+    case 28:
+      if (column < kColumns) {
+        moveCursor(cursorRow_, column + 1);
+      } else if (inWindow && cursorRow_ < windowBottom_) {
+        moveCursor(cursorRow_ + 1, 1);
+      }
+      break;
+    case 29:
+      if (column > 1) {
+        moveCursor(cursorRow_, column - 1);
+      } else if (inWindow && cursorRow_ > windowTop_) {
+        moveCursor(cursorRow_ - 1, kColumns);
+      }
+      break;
+    case 30:
+      if (inWindow && cursorRow_ > windowTop_) moveCursor(cursorRow_ - 1, column);
+      break;
+    case 31:
+      if (inWindow && cursorRow_ < windowBottom_) moveCursor(cursorRow_ + 1, column);
+      break;
+    default:
+      writeCharacter(code);  // shown as its glyph
+      break;
+  }
+}
+
+void Console::print(std::string_view text) {
+  use();
+  const int filled = cursorColumn_ - 1;
+  if (filled > 0 && static_cast<int>(text.size()) > kColumns - filled) lineEnd();
+  for (char c : text) {
+    auto code = static_cast<std::uint8_t>(c);
+    if (code >= 32) {
+      writeCharacter(code);
+    } else {
+      control(code);
+    }
+  }
+}
+
+void Console::printLine(std::string_view text) {
+  print(text);
+  lineEnd();
+}
+
+void Console::clearScreen() {
+  use();
+  for (int row = windowTop_; row <= windowBottom_; ++row) blankRow(row);
+  if (!keyLabelsShown_ && windowBottom_ < kLabelRow) blankRow(kLabelRow);
+  moveCursor(windowTop_, 1);
+}
+
+void Console::locate(int row, int column, Where where) {
+  use();
+  const bool rowAllowed = row >= 1 && ((row >= windowTop_ && row <= windowBottom_) ||
+                                       (row == kLabelRow && !keyLabelsShown_));
+  if (!rowAllowed || column < 1 || column > kColumns) {
+    fatalError(failure::kIllegalFunctionCall, where);
+  }
+  moveCursor(row, column);
+}
+
+void Console::setScrollWindow(int top, int bottom, Where where) {
+  use();
+  if (top < 1 || top > bottom || bottom > kRows) fatalError(failure::kIllegalFunctionCall, where);
+  if (plainStream()) return;
+  windowTop_ = top;
+  windowBottom_ = bottom;
+  moveCursor(top, 1);
+}
+
+void Console::resetScrollWindow() {
+  use();
+  if (plainStream()) return;
+  windowTop_ = 1;
+  windowBottom_ = kRows;
+  moveCursor(1, 1);
+}
+
+void Console::drawTitleBox(Where where) {
+  struct BoxRow {
+    std::uint8_t left, fill, right;
+  };
+  constexpr std::array<BoxRow, 4> kBox{{
+      {cp437::kDoubleTopLeft, cp437::kDoubleHorizontal, cp437::kDoubleTopRight},
+      {cp437::kDoubleVertical, ' ', cp437::kDoubleVertical},
+      {cp437::kDoubleVertical, ' ', cp437::kDoubleVertical},
+      {cp437::kDoubleBottomLeft, cp437::kDoubleHorizontal, cp437::kDoubleBottomRight},
+  }};
+  for (int row = 1; row <= 4; ++row) {
+    const BoxRow& box = kBox[row - 1];
+    locate(row, 1, where);
+    print(std::string(1, static_cast<char>(box.left)));
+    print(std::string(kColumns - 2, static_cast<char>(box.fill)));
+    print(std::string(1, static_cast<char>(box.right)));
+  }
+}
+
+void Console::reinitialise() {
+  for (int row = 1; row <= kRows; ++row) blankRow(row);
+  windowTop_ = 1;
+  windowBottom_ = kRows - 1;
+  moveCursor(1, 1);
+}
+
+void Console::selectTextMode(int mode, int colourSwitch, int /*page*/, Where where) {
+  use();
+  if (mode != 0) fatalError(failure::kIllegalFunctionCall, where);
+  const bool requested = colourSwitch != 0;
+  if (colourOn_ == requested) return;
+  colourOn_ = requested;
+  reinitialise();
+}
+
+void Console::hideKeyLabels() {
+  use();
+  if (keyLabelsShown_) blankRow(kLabelRow);
+  keyLabelsShown_ = false;
+}
+
+void Console::restoreConsole() {
+  if (!screenUsed_) return;
+  if (colourOn_ != startColourOn_) {
+    colourOn_ = startColourOn_;
+    reinitialise();
+  }
+  keyLabelsShown_ = false;
+  cursorVisible_ = true;
+  if (terminal_) terminal_->restored(cursorRow_, cursorColumn_);
+}

@@ -1,0 +1,24 @@
+// Code page 437: the characters of the programs' texts, and their Unicode
+// equivalents for a terminal that speaks UTF-8.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace cp437 {
+
+// The UTF-8 form of the glyph a PC screen shows for the code: the symbols of
+// codes 1 to 31 and 127 included; code 0 shows as a blank.
+std::string_view utf8(std::uint8_t code);
+
+// The Unicode code point of that glyph.
+char32_t codePoint(std::uint8_t code);
+
+inline constexpr std::uint8_t kDoubleTopLeft = 201;      // ╔
+inline constexpr std::uint8_t kDoubleTopRight = 187;     // ╗
+inline constexpr std::uint8_t kDoubleBottomLeft = 200;   // ╚
+inline constexpr std::uint8_t kDoubleBottomRight = 188;  // ╝
+inline constexpr std::uint8_t kDoubleVertical = 186;     // ║
+inline constexpr std::uint8_t kDoubleHorizontal = 205;  // ═
+
+}  // namespace cp437

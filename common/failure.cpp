@@ -1,0 +1,97 @@
+#include "failure.h"
+
+#include <array>
+#include <cerrno>
+#include <utility>
+
+namespace failure {
+namespace {
+
+constexpr std::array<std::pair<int, std::string_view>, 19> kMessages{{
+    {kIllegalFunctionCall, "Illegal function call"},
+    {kOverflow, "Overflow"},
+    {kOutOfMemory, "Out of memory"},
+    {kFieldOverflow, "FIELD overflow"},
+    {kBadFileNameOrNumber, "Bad file name or number"},
+    {kFileNotFound, "File not found"},
+    {kBadFileMode, "Bad file mode"},
+    {kFileAlreadyOpen, "File already open"},
+    {kDeviceIoError, "Device I/O error"},
+    {kDiskFull, "Disk full"},
+    {kBadRecordNumber, "Bad record number"},
+    {kBadFileName, "Bad file name"},
+    {kTooManyFiles, "Too many files"},
+    {kDeviceUnavailable, "Device unavailable"},
+    {kPermissionDenied, "Permission denied"},
+    {kDiskNotReady, "Disk not ready"},
+    {kDiskMediaError, "Disk-media error"},
+    {kPathFileAccessError, "Path/File access error"},
+    {kPathNotFound, "Path not found"},
+}};
+
+}  // namespace
+
+std::string_view message(int code) {
+  for (const auto& [known, text] : kMessages) {
+    if (known == code) return text;
+  }
+  return "Unprintable error";
+}
+
+int fromErrno(int error, FileAction action) {
+  switch (error) {
+    // The storage must be written but cannot take it.
+    case ENOSPC:  // no room left on the device
+    case EDQUOT:  // the user's quota is used up
+    case EFBIG:   // beyond the largest file the process may write (RLIMIT_FSIZE)
+      return action == FileAction::kCreate ? kTooManyFiles : kDiskFull;
+
+    // Write-protected or read-only storage, and locks held by others.
+    case EROFS:    // mounted read-only
+    case ETXTBSY:  // a running program's image, shared with the kernel
+    case EAGAIN:   // a mandatory lock held by another process
+      return kPermissionDenied;
+
+    // A directory of the path is missing, or a component is no directory.
+    case ENOENT:
+      return action == FileAction::kDelete ? kFileNotFound : kPathNotFound;
+    case ENOTDIR:
+      return action == FileAction::kDelete ? kFileNotFound : kPathNotFound;
+
+    case ENAMETOOLONG:  // the platform's own limit on a name
+      return kBadFileName;
+
+    case ENOMEM:
+      return kOutOfMemory;
+
+    // The medium.
+    case EIO:  // a low-level input/output error
+      return kDeviceIoError;
+#ifdef ENOMEDIUM
+    case ENOMEDIUM:  // no medium in the drive
+      return kDiskNotReady;
+#endif
+#ifdef EMEDIUMTYPE
+    case EMEDIUMTYPE:  // a medium of a kind that cannot be read
+      return kDiskMediaError;
+#endif
+    case ENXIO:   // a device file without its device
+    case ENODEV:  // no such device
+      return kDiskNotReady;
+
+    // Refused access: permissions, a directory where a file is wanted, a handle
+    // opened without the access now tried, too many open files, and the rest.
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case EBADF:
+    case EMFILE:
+    case ENFILE:
+    default:
+      return action == FileAction::kDelete && error != EACCES && error != EPERM
+                 ? kFileNotFound
+                 : kPathFileAccessError;
+  }
+}
+
+}  // namespace failure

@@ -1,0 +1,41 @@
+// Failure codes and their messages, and the one place where the platform's
+// error numbers become failure codes.
+//
+// Every failure of a run ends it through fatalError (program_frame.h); the
+// code selects the message of the report and is the run's exit status.
+#pragma once
+
+#include <string_view>
+
+namespace failure {
+
+inline constexpr int kIllegalFunctionCall = 5;
+inline constexpr int kOverflow = 6;
+inline constexpr int kOutOfMemory = 7;
+inline constexpr int kFieldOverflow = 50;
+inline constexpr int kBadFileNameOrNumber = 52;
+inline constexpr int kFileNotFound = 53;
+inline constexpr int kBadFileMode = 54;
+inline constexpr int kFileAlreadyOpen = 55;
+inline constexpr int kDeviceIoError = 57;
+inline constexpr int kDiskFull = 61;
+inline constexpr int kBadRecordNumber = 63;
+inline constexpr int kBadFileName = 64;
+inline constexpr int kTooManyFiles = 67;
+inline constexpr int kDeviceUnavailable = 68;
+inline constexpr int kPermissionDenied = 70;
+inline constexpr int kDiskNotReady = 71;
+inline constexpr int kDiskMediaError = 72;
+inline constexpr int kPathFileAccessError = 75;
+inline constexpr int kPathNotFound = 76;
+
+// The message of a failure code; "Unprintable error" for a code not in the table.
+std::string_view message(int code);
+
+// What the program was doing when the platform refused.
+enum class FileAction { kOpen, kCreate, kRead, kWrite, kLength, kClose, kDelete };
+
+// The failure code for an errno value returned by the platform during an action.
+int fromErrno(int error, FileAction action);
+
+}  // namespace failure

@@ -1,0 +1,112 @@
+#include "file_system.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace disk {
+
+OpenResult openExisting(const std::string& path, Access access) {
+  int flags = O_CLOEXEC;
+  switch (access) {
+    case Access::kReadWrite: flags |= O_RDWR; break;
+    case Access::kWriteOnly: flags |= O_WRONLY; break;
+    case Access::kReadOnly: flags |= O_RDONLY; break;
+  }
+  int handle;
+  do {
+    handle = ::open(path.c_str(), flags);
+  } while (handle < 0 && errno == EINTR);
+  return handle < 0 ? OpenResult{-1, errno} : OpenResult{handle, 0};
+}
+
+OpenResult createFile(const std::string& path) {
+  int handle;
+  do {
+    handle = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  } while (handle < 0 && errno == EINTR);
+  return handle < 0 ? OpenResult{-1, errno} : OpenResult{handle, 0};
+}
+
+bool isDirectory(int handle) {
+  struct stat status {};
+  return ::fstat(handle, &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+TransferResult readAt(int handle, std::span<std::uint8_t> buffer, std::uint64_t position) {
+  std::size_t done = 0;
+  while (done < buffer.size()) {
+    ssize_t got = ::pread(handle, buffer.data() + done, buffer.size() - done,
+                          static_cast<off_t>(position + done));
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return {-1, errno};
+    }
+    if (got == 0) break;  // end of file
+    done += static_cast<std::size_t>(got);
+  }
+  return {static_cast<std::int64_t>(done), 0};
+}
+
+TransferResult writeAt(int handle, std::span<const std::uint8_t> buffer, std::uint64_t position) {
+  std::size_t done = 0;
+  while (done < buffer.size()) {
+    ssize_t put = ::pwrite(handle, buffer.data() + done, buffer.size() - done,
+                           static_cast<off_t>(position + done));
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      return {static_cast<std::int64_t>(done), errno};
+    }
+    if (put == 0) return {static_cast<std::int64_t>(done), ENOSPC};
+    // A short write is the file size limit or a full device; the next try
+    // tells which, or finishes the record.
+    done += static_cast<std::size_t>(put);
+  }
+  return {static_cast<std::int64_t>(done), 0};
+}
+
+LengthResult fileLength(int handle) {
+  struct stat status {};
+  if (::fstat(handle, &status) != 0) return {0, errno};
+  return {static_cast<std::int64_t>(status.st_size), 0};
+}
+
+int closeHandle(int handle) {
+  // Linux releases the handle even when close reports an error; never retry.
+  return ::close(handle) == 0 || errno == EINTR ? 0 : errno;
+}
+
+DirectoryResult currentDirectory() {
+  std::string path(256, '\0');
+  while (::getcwd(path.data(), path.size()) == nullptr) {
+    if (errno != ERANGE) return {{}, errno};
+    path.resize(path.size() * 2);
+  }
+  path.resize(path.find('\0'));
+  return {path, 0};
+}
+
+KindResult ordinaryFile(const std::string& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) return {false, errno};
+  return {S_ISREG(status.st_mode), 0};
+}
+
+ListResult listDirectory(const std::string& path) {
+  DIR* directory = ::opendir(path.c_str());
+  if (directory == nullptr) return {{}, errno};
+  ListResult result;
+  while (const dirent* entry = ::readdir(directory)) {
+    std::string_view name = entry->d_name;
+    if (name != "." && name != "..") result.names.emplace_back(name);
+  }
+  ::closedir(directory);
+  return result;
+}
+
+int removeFile(const std::string& path) { return ::unlink(path.c_str()) == 0 ? 0 : errno; }
+
+}  // namespace disk

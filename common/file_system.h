@@ -1,0 +1,76 @@
+// The only module that talks to the platform's file system. Plain calls, each
+// returning what happened and the errno value read right at the failing call
+// (0 on success); the callers decide what a refusal means.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace disk {
+
+enum class Access { kReadWrite, kWriteOnly, kReadOnly };
+
+struct OpenResult {
+  int handle = -1;
+  int error = 0;
+};
+
+// Opens an existing file with the given access; never creates.
+OpenResult openExisting(const std::string& path, Access access);
+
+// Creates a missing ordinary file (default permissions) and opens it for
+// reading and writing. error is EEXIST when the file appeared meanwhile.
+OpenResult createFile(const std::string& path);
+
+// Whether an open handle denotes a directory.
+bool isDirectory(int handle);
+
+// Reads up to buffer.size() bytes at position; returns the bytes read (fewer
+// only at the end of the file) or -1 with error set.
+struct TransferResult {
+  std::int64_t bytes = 0;
+  int error = 0;
+};
+TransferResult readAt(int handle, std::span<std::uint8_t> buffer, std::uint64_t position);
+
+// Writes the whole buffer at position; bytes tells how much reached the file
+// when the platform refused the rest.
+TransferResult writeAt(int handle, std::span<const std::uint8_t> buffer, std::uint64_t position);
+
+struct LengthResult {
+  std::int64_t length = 0;
+  int error = 0;
+};
+LengthResult fileLength(int handle);
+
+// Closes the handle; the handle is gone even when the close reports an error.
+int closeHandle(int handle);
+
+// The current working directory, or empty with error set.
+struct DirectoryResult {
+  std::string path;
+  int error = 0;
+};
+DirectoryResult currentDirectory();
+
+// Whether path names an ordinary file (following links); error says why not.
+struct KindResult {
+  bool ordinaryFile = false;
+  int error = 0;
+};
+KindResult ordinaryFile(const std::string& path);
+
+// The names in a directory (without "." and ".."), or error when it cannot be read.
+struct ListResult {
+  std::vector<std::string> names;
+  int error = 0;
+};
+ListResult listDirectory(const std::string& path);
+
+// Removes a file; returns 0 or the errno value.
+int removeFile(const std::string& path);
+
+}  // namespace disk

@@ -1,0 +1,111 @@
+#include "program_frame.h"
+
+#include <signal.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+
+#include "console.h"
+#include "failure.h"
+#include "record_file.h"
+#include "terminal.h"
+
+namespace {
+
+constexpr std::size_t kModuleNameLength = 8;
+constexpr auto kPauseBeforeKey = std::chrono::milliseconds(300);
+
+std::string moduleName = "        ";
+std::optional<Terminal> runTerminal;
+struct sigaction breakKeyAtStart {};
+bool breakKeySaved = false;
+int exitCode = 0;
+
+Terminal& terminalForReports() {
+  if (!runTerminal) runTerminal = Terminal::plainStreamTo(1, false);
+  return *runTerminal;
+}
+
+void restoreBreakKey() {
+  if (breakKeySaved) ::sigaction(SIGINT, &breakKeyAtStart, nullptr);
+}
+
+void writeReport(int code, std::source_location where) {
+  if (exitCode == 0) exitCode = code;
+  terminalForReports().writeDirect(failureReport(code, moduleName, where));
+}
+
+void reportCloseFailure(int code) { writeReport(code, std::source_location::current()); }
+
+}  // namespace
+
+void beginProgram(std::string_view name) {
+  moduleName = std::string(name.substr(0, kModuleNameLength));
+  moduleName.resize(kModuleNameLength, ' ');
+
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  breakKeySaved = ::sigaction(SIGINT, &ignore, &breakKeyAtStart) == 0;
+  // A reader that goes away takes the echo with it, never the split.
+  ::sigaction(SIGPIPE, &ignore, nullptr);
+
+  runTerminal = Terminal::forStandardOutput();
+  console().attach(&*runTerminal);
+}
+
+void endProgram() {
+  records::closeAll();
+  console().restoreConsole();
+  restoreBreakKey();
+  std::exit(0);
+}
+
+void fatalError(int code, std::source_location where) {
+  Terminal& terminal = terminalForReports();
+  if (console().screenUsed()) {
+    terminal.prepareForPlainWrites(console().cursorRow(), console().cursorColumn());
+  }
+  writeReport(code, where);
+  records::closeAllReporting(reportCloseFailure);
+  if (keyboard::bothStandardStreamsAreTerminals()) {
+    terminal.writeDirect("\r\n");
+    terminal.writeDirect(kReturnPrompt);
+    keyboard::waitForFreshKey(kPauseBeforeKey);
+    terminal.writeDirect("\r\n");
+  }
+  console().restoreConsole();
+  restoreBreakKey();
+  std::exit(exitCode);
+}
+
+std::string reportAddress(std::source_location where) {
+  std::string_view file = where.file_name();
+  if (std::size_t slash = file.rfind('/'); slash != std::string_view::npos) {
+    file.remove_prefix(slash + 1);
+  }
+  std::uint32_t hash = 2166136261u;  // FNV-1a
+  auto mix = [&hash](char c) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 16777619u;
+  };
+  for (char c : file) mix(c);
+  mix(':');
+  for (char c : std::to_string(where.line())) mix(c);
+  char text[10];
+  std::snprintf(text, sizeof text, "%04X:%04X", hash >> 16, hash & 0xFFFFu);
+  return text;
+}
+
+std::string failureReport(int code, std::string_view name, std::source_location where) {
+  std::string report = "\r\n";
+  report += failure::message(code);
+  report += " in module ";
+  report += name;
+  report += " at address ";
+  report += reportAddress(where);
+  report += "\r\n";
+  return report;
+}

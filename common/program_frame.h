@@ -1,0 +1,31 @@
+// The frame of a run: its start, its normal end, and its one failure path.
+//
+// beginProgram sets the run up: the module name of the reports, the console
+// attached to the standard output's terminal, and the break key (Ctrl-C)
+// ignored until the run ends. endProgram and fatalError end it for good;
+// endProgram exits with status 0, fatalError with the failure code.
+//
+// The failure report is one line written straight to standard output, not
+// through the console: CR LF, the message, " in module ", the eight-character
+// module name, " at address ", the address of the call that failed, CR LF.
+#pragma once
+
+#include <source_location>
+#include <string>
+#include <string_view>
+
+inline constexpr std::string_view kReturnPrompt = "Hit any key to return to system";
+
+void beginProgram(std::string_view moduleName);
+
+[[noreturn]] void endProgram();
+
+[[noreturn]] void fatalError(int code, std::source_location where);
+
+// The report address of a call site: two groups of four capital hex digits, a
+// hash of its file's name and line, so the same call gives the same address
+// in every run.
+std::string reportAddress(std::source_location where);
+
+// The whole report line, line ends included.
+std::string failureReport(int code, std::string_view moduleName, std::source_location where);

@@ -1,0 +1,246 @@
+#include "record_file.h"
+
+#include <cerrno>
+#include <cstring>
+#include <new>
+#include <optional>
+#include <vector>
+
+#include "failure.h"
+#include "program_frame.h"
+#include "resolve_name.h"
+
+namespace records {
+namespace {
+
+using failure::FileAction;
+
+std::array<std::optional<RecordFile>, kLastSlot + 1> slots;
+std::uint32_t openings = 0;
+
+bool validSlot(int slot) { return slot >= kFirstSlot && slot <= kLastSlot; }
+
+RecordFile* fileIn(int slot) {
+  if (!validSlot(slot) || !slots[slot]) return nullptr;
+  return &*slots[slot];
+}
+
+RecordFile& openFileIn(int slot, Where where) {
+  RecordFile* file = fileIn(slot);
+  if (file == nullptr) fatalError(failure::kBadFileNameOrNumber, where);
+  return *file;
+}
+
+std::string currentDirectoryOrFail(Where where) {
+  disk::DirectoryResult current = disk::currentDirectory();
+  if (current.error != 0) fatalError(failure::fromErrno(current.error, FileAction::kOpen), where);
+  return current.path;
+}
+
+// Frees the slot; returns the errno value of the close, 0 when it went well.
+int release(int slot) {
+  RecordFile& file = *slots[slot];
+  int error = disk::closeHandle(file.handle);
+  slots[slot].reset();
+  return error;
+}
+
+// The platform refused every access; an errno that says more than "refused"
+// (a missing directory, a full medium, a lock) decides the code.
+bool accessRefused(int error) {
+  return error == EACCES || error == EPERM || error == EROFS || error == EISDIR ||
+         error == ETXTBSY;
+}
+
+disk::OpenResult openWithFallback(const std::string& path, disk::Access& access) {
+  disk::OpenResult result;
+  for (disk::Access tried :
+       {disk::Access::kReadWrite, disk::Access::kWriteOnly, disk::Access::kReadOnly}) {
+    result = disk::openExisting(path, tried);
+    access = tried;
+    if (result.error == 0 || !accessRefused(result.error)) return result;
+  }
+  return result;
+}
+
+// A wildcard pattern of the last level: '*' any run, '?' any one character.
+bool matches(std::string_view pattern, std::string_view name) {
+  if (pattern.empty()) return name.empty();
+  if (pattern.front() == '*') {
+    for (std::size_t skip = 0; skip <= name.size(); ++skip) {
+      if (matches(pattern.substr(1), name.substr(skip))) return true;
+    }
+    return false;
+  }
+  if (name.empty()) return false;
+  if (pattern.front() != '?' && pattern.front() != name.front()) return false;
+  return matches(pattern.substr(1), name.substr(1));
+}
+
+}  // namespace
+
+void open(int slot, std::string_view name, int recordLength, Where where) {
+  ResolvedName resolved = resolveName(name, NameUse::kOpen, currentDirectoryOrFail(where));
+  if (resolved.failure != 0) fatalError(resolved.failure, where);
+  if (!validSlot(slot)) fatalError(failure::kBadFileNameOrNumber, where);
+  if (slots[slot]) fatalError(failure::kFileAlreadyOpen, where);
+  if (recordLength < 1 || recordLength > kMaxRecords) fatalError(failure::kIllegalFunctionCall, where);
+  if (resolved.device) fatalError(failure::kDeviceUnavailable, where);
+
+  disk::Access access = disk::Access::kReadWrite;
+  disk::OpenResult opened = openWithFallback(resolved.path, access);
+  if (opened.error == ENOENT) {
+    opened = disk::createFile(resolved.path);
+    if (opened.error == EEXIST) {
+      opened = openWithFallback(resolved.path, access);  // another process made it meanwhile
+    } else if (opened.error != 0) {
+      fatalError(failure::fromErrno(opened.error, FileAction::kCreate), where);
+    }
+  }
+  if (opened.error != 0) fatalError(failure::fromErrno(opened.error, FileAction::kOpen), where);
+  if (disk::isDirectory(opened.handle)) {
+    disk::closeHandle(opened.handle);
+    fatalError(failure::kPathFileAccessError, where);
+  }
+
+  std::unique_ptr<std::uint8_t[]> buffer(new (std::nothrow) std::uint8_t[recordLength]());
+  if (!buffer) {
+    disk::closeHandle(opened.handle);
+    fatalError(failure::kOutOfMemory, where);
+  }
+  slots[slot] = RecordFile{std::move(resolved.path), opened.handle, access, recordLength,
+                           std::move(buffer), ++openings};
+}
+
+namespace detail {
+void defineField(int slot, int width, int& offset, Field& field, Where where) {
+  RecordFile* file = fileIn(slot);
+  if (file == nullptr) fatalError(failure::kBadFileMode, where);
+  if (width < 0) fatalError(failure::kIllegalFunctionCall, where);
+  if (offset + width > file->recordLength) fatalError(failure::kFieldOverflow, where);
+  field = Field{slot, offset, width, file->generation};
+  offset += width;
+}
+}  // namespace detail
+
+std::string_view fieldText(const Field& field) {
+  RecordFile* file = fileIn(field.slot);
+  if (file == nullptr || file->generation != field.generation) return {};
+  return {reinterpret_cast<const char*>(file->buffer.get()) + field.offset,
+          static_cast<std::size_t>(field.width)};
+}
+
+void fitText(const Field& field, std::string_view text) {
+  RecordFile* file = fileIn(field.slot);
+  if (file == nullptr || file->generation != field.generation) return;
+  std::uint8_t* start = file->buffer.get() + field.offset;
+  std::size_t width = static_cast<std::size_t>(field.width);
+  std::size_t kept = std::min(text.size(), width);
+  std::memcpy(start, text.data(), kept);
+  std::memset(start + kept, ' ', width - kept);
+}
+
+namespace {
+// The byte position of record n, or nothing when it does not fit in 32 bits.
+std::optional<std::uint64_t> recordPosition(std::int32_t number, int recordLength) {
+  std::uint64_t position =
+      static_cast<std::uint64_t>(number - 1) * static_cast<std::uint64_t>(recordLength);
+  if (position > 0xFFFFFFFFu) return std::nullopt;
+  return position;
+}
+}  // namespace
+
+void readRecord(int slot, std::int32_t number, Where where) {
+  if (number < 1) fatalError(failure::kBadRecordNumber, where);
+  RecordFile& file = openFileIn(slot, where);
+  std::optional<std::uint64_t> position = recordPosition(number, file.recordLength);
+  if (!position) fatalError(failure::kBadRecordNumber, where);
+  std::span<std::uint8_t> buffer(file.buffer.get(), static_cast<std::size_t>(file.recordLength));
+  disk::TransferResult read = disk::readAt(file.handle, buffer, *position);
+  if (read.error != 0) {
+    fatalError(read.error == EINVAL || read.error == EOVERFLOW
+                   ? failure::kBadRecordNumber
+                   : failure::fromErrno(read.error, FileAction::kRead),
+               where);
+  }
+  // A record partly or wholly past the end reads as zeros there.
+  std::memset(buffer.data() + read.bytes, 0, buffer.size() - static_cast<std::size_t>(read.bytes));
+}
+
+void writeRecord(int slot, std::int32_t number, Where where) {
+  if (number < 1) fatalError(failure::kBadRecordNumber, where);
+  RecordFile& file = openFileIn(slot, where);
+  std::optional<std::uint64_t> position = recordPosition(number, file.recordLength);
+  if (!position) fatalError(failure::kBadRecordNumber, where);
+  std::span<const std::uint8_t> buffer(file.buffer.get(),
+                                       static_cast<std::size_t>(file.recordLength));
+  disk::TransferResult written = disk::writeAt(file.handle, buffer, *position);
+  if (written.error == 0) return;
+  int code = written.error == EINVAL ? failure::kBadRecordNumber
+                                     : failure::fromErrno(written.error, FileAction::kWrite);
+  if (code == failure::kDiskFull) {
+    // What reached the file stays; the file is closed before the report.
+    release(slot);
+  }
+  fatalError(code, where);
+}
+
+std::int16_t recordCount(int slot, Where where) {
+  RecordFile& file = openFileIn(slot, where);
+  disk::LengthResult length = disk::fileLength(file.handle);
+  if (length.error != 0) fatalError(failure::fromErrno(length.error, FileAction::kLength), where);
+  std::int64_t count = length.length / file.recordLength;
+  if (count > kMaxRecords) fatalError(failure::kOverflow, where);
+  return static_cast<std::int16_t>(count);
+}
+
+void close(int slot, Where where) {
+  if (fileIn(slot) == nullptr) return;
+  if (int error = release(slot)) fatalError(failure::fromErrno(error, FileAction::kClose), where);
+}
+
+void closeAll(Where where) {
+  for (int slot = kFirstSlot; slot <= kLastSlot; ++slot) close(slot, where);
+}
+
+void closeAllReporting(void (*report)(int code)) {
+  for (int slot = kFirstSlot; slot <= kLastSlot; ++slot) {
+    if (fileIn(slot) == nullptr) continue;
+    if (int error = release(slot)) report(failure::fromErrno(error, FileAction::kClose));
+  }
+}
+
+void deleteFile(std::string_view name, Where where) {
+  ResolvedName resolved = resolveName(name, NameUse::kDelete, currentDirectoryOrFail(where));
+  if (resolved.failure != 0) fatalError(resolved.failure, where);
+  if (resolved.device) fatalError(failure::kFileNotFound, where);
+
+  std::size_t cut = resolved.path.rfind('/');
+  std::string directory = cut == 0 ? "/" : resolved.path.substr(0, cut);
+  std::string pattern = resolved.path.substr(cut + 1);
+
+  std::vector<std::string> found;
+  if (pattern.find_first_of("*?") == std::string::npos) {
+    if (!pattern.empty() && disk::ordinaryFile(resolved.path).ordinaryFile) found.push_back(pattern);
+  } else {
+    for (std::string& entry : disk::listDirectory(directory).names) {
+      std::string path = directory == "/" ? "/" + entry : directory + "/" + entry;
+      if (matches(pattern, entry) && disk::ordinaryFile(path).ordinaryFile) found.push_back(entry);
+    }
+  }
+  if (found.empty()) fatalError(failure::kFileNotFound, where);
+
+  for (const std::string& entry : found) {
+    std::string path = directory == "/" ? "/" + entry : directory + "/" + entry;
+    for (const auto& file : slots) {
+      if (file && file->resolvedName == path) fatalError(failure::kFileAlreadyOpen, where);
+    }
+    if (int error = disk::removeFile(path)) {
+      fatalError(failure::fromErrno(error, FileAction::kDelete), where);
+    }
+  }
+}
+
+const RecordFile* slotFile(int slot) { return fileIn(slot); }
+
+}  // namespace records

@@ -1,0 +1,241 @@
+#include "terminal.h"
+
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <thread>
+
+#include "console.h"
+#include "cp437.h"
+#include "terminfo.h"
+
+namespace {
+
+constexpr std::size_t kFlushBytes = 4096;
+constexpr auto kFlushInterval = std::chrono::milliseconds(50);
+
+void writeAll(int handle, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t put = ::write(handle, bytes.data(), bytes.size());
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return;  // the terminal or pipe is gone: the run goes on without it
+    bytes.remove_prefix(static_cast<std::size_t>(put));
+  }
+}
+
+}  // namespace
+
+Terminal Terminal::plainStreamTo(int handle, bool utf8) {
+  return Terminal(Kind::kPlainStream, handle, utf8);
+}
+
+Terminal Terminal::forStandardOutput() {
+  const int handle = STDOUT_FILENO;
+  if (!::isatty(handle)) return plainStreamTo(handle, false);
+  if (!terminfo::load(handle)) return plainStreamTo(handle, true);
+
+  Terminal screen(Kind::kScreen, handle, true);
+  screen.cursorAddress_ = terminfo::text("cup");
+  screen.scrollRegion_ = terminfo::text("csr");
+  if (screen.cursorAddress_ == nullptr || screen.scrollRegion_ == nullptr) {
+    return plainStreamTo(handle, true);
+  }
+  screen.clearToLineEnd_ = terminfo::text("el");
+  screen.scrollForward_ = terminfo::text("ind");
+  screen.hideCursor_ = terminfo::text("civis");
+  screen.showCursor_ = terminfo::text("cnorm");
+  screen.bell_ = terminfo::text("bel");
+  screen.plainAttributes_ = terminfo::text("sgr0");
+  screen.lastCellScrolls_ = terminfo::flag("am") && !terminfo::flag("xenl");
+
+  winsize size{};
+  if (::ioctl(handle, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+    screen.rows_ = size.ws_row;
+    screen.columns_ = size.ws_col;
+  } else if (terminfo::number("lines") > 0 && terminfo::number("cols") > 0) {
+    screen.rows_ = terminfo::number("lines");
+    screen.columns_ = terminfo::number("cols");
+  }
+  return screen;
+}
+
+void Terminal::emitCapability(const char* capability) { emit(terminfo::expand(capability)); }
+
+void Terminal::moveTo(int row, int column) {
+  if (cursorRow_ == row && cursorColumn_ == column) return;
+  if (cursorRow_ == row && column == 1) {
+    emit("\r");
+  } else {
+    emit(terminfo::expand(cursorAddress_, row - 1, column - 1));
+  }
+  cursorRow_ = row;
+  cursorColumn_ = column;
+}
+
+void Terminal::setRegion(int top, int bottom) {
+  if (regionTop_ == top && regionBottom_ == bottom) return;
+  emit(terminfo::expand(scrollRegion_, top - 1, bottom - 1));
+  regionTop_ = top;
+  regionBottom_ = bottom;
+  cursorRow_ = cursorColumn_ = 0;  // setting the region moves the cursor
+}
+
+void Terminal::putGlyph(std::uint8_t code) {
+  if (utf8_) {
+    emit(cp437::utf8(code));
+  } else {
+    pending_ += static_cast<char>(code);
+  }
+}
+
+void Terminal::flushWhenDue() {
+  if (pending_.size() >= kFlushBytes ||
+      std::chrono::steady_clock::now() - lastFlush_ >= kFlushInterval) {
+    flush();
+  }
+}
+
+void Terminal::flush() {
+  writeAll(handle_, pending_);
+  pending_.clear();
+  lastFlush_ = std::chrono::steady_clock::now();
+}
+
+void Terminal::writeDirect(std::string_view bytes) {
+  flush();
+  writeAll(handle_, bytes);
+}
+
+void Terminal::started() {
+  if (plainStream()) return;
+  if (plainAttributes_) emitCapability(plainAttributes_);
+  if (hideCursor_) emitCapability(hideCursor_);
+}
+
+void Terminal::cellWritten(int row, int column, std::uint8_t code) {
+  if (plainStream()) {
+    putGlyph(code);
+    lineOpen_ = true;
+    if (pending_.size() >= kFlushBytes) flush();
+    return;
+  }
+  handedOver_ = false;
+  if (!visible(row, column)) return;
+  // Without the pending-wrap state, the bottom-right cell would scroll the screen.
+  if (lastCellScrolls_ && row == rows_ && column == columns_) return;
+  moveTo(row, column);
+  putGlyph(code);
+  if (++cursorColumn_ > columns_) cursorRow_ = cursorColumn_ = 0;  // wrap state differs by terminal
+  if (pending_.size() >= kFlushBytes) flush();
+}
+
+void Terminal::rowBlanked(int row) {
+  if (plainStream()) return;
+  handedOver_ = false;
+  if (row > rows_) return;
+  moveTo(row, 1);
+  if (clearToLineEnd_) {
+    emitCapability(clearToLineEnd_);
+    return;
+  }
+  for (int column = 1; column <= std::min(Console::kColumns, columns_); ++column) {
+    cellWritten(row, column, ' ');
+  }
+}
+
+void Terminal::windowScrolled(int top, int bottom, const Console& model) {
+  if (plainStream()) return;
+  handedOver_ = false;
+  if (top > rows_) return;
+  const int shownBottom = std::min(bottom, rows_);
+  if (top < shownBottom) {
+    setRegion(top, shownBottom);
+    moveTo(shownBottom, 1);
+    emit(scrollForward_ ? terminfo::expand(scrollForward_) : "\n");
+  }
+  // A row scrolled up from below the terminal's edge (or a window of one shown
+  // row) is drawn from the model.
+  if (bottom > shownBottom || top == shownBottom) {
+    rowBlanked(shownBottom);
+    for (int column = 1; column <= std::min(Console::kColumns, columns_); ++column) {
+      std::uint8_t code = model.cell(shownBottom, column).code;
+      if (code != ' ') cellWritten(shownBottom, column, code);
+    }
+  }
+}
+
+void Terminal::lineEnded() {
+  if (plainStream()) {
+    emit("\r\n");
+    lineOpen_ = false;
+  }
+  flushWhenDue();
+}
+
+void Terminal::cursorPlaced() {
+  if (plainStream() && lineOpen_) {
+    emit("\r\n");
+    lineOpen_ = false;
+  }
+}
+
+void Terminal::bell() {
+  emit(bell_ ? terminfo::expand(bell_) : "\a");
+}
+
+void Terminal::prepareForPlainWrites(int cursorRow, int cursorColumn) {
+  if (!plainStream()) {
+    regionTop_ = regionBottom_ = 0;
+    setRegion(1, rows_);
+    moveTo(std::min(cursorRow, rows_), std::min({cursorColumn, Console::kColumns, columns_}));
+    handedOver_ = true;
+    cursorRow_ = cursorColumn_ = 0;
+  }
+  flush();
+}
+
+void Terminal::restored(int cursorRow, int cursorColumn) {
+  if (!plainStream()) {
+    if (regionTop_ != 1 || regionBottom_ != rows_) {
+      regionTop_ = regionBottom_ = 0;
+      setRegion(1, rows_);
+    }
+    if (!handedOver_) {
+      moveTo(std::min(cursorRow, rows_), std::min({cursorColumn, Console::kColumns, columns_}));
+    }
+    if (showCursor_) emitCapability(showCursor_);
+  }
+  flush();
+}
+
+namespace keyboard {
+
+bool bothStandardStreamsAreTerminals() {
+  return ::isatty(STDIN_FILENO) == 1 && ::isatty(STDOUT_FILENO) == 1;
+}
+
+void waitForFreshKey(std::chrono::milliseconds pause) {
+  termios saved{};
+  const bool canSetMode = ::tcgetattr(STDIN_FILENO, &saved) == 0;
+  if (canSetMode) {
+    termios raw = saved;
+    // No echo, no line editing, and the interrupt key counts as a key.
+    raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ISIG | IEXTEN));
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+  }
+  std::this_thread::sleep_for(pause);
+  ::tcflush(STDIN_FILENO, TCIFLUSH);
+  char key = 0;
+  while (::read(STDIN_FILENO, &key, 1) < 0 && errno == EINTR) {
+  }
+  // The rest of a key that sends several bytes (an arrow, a function key).
+  ::tcflush(STDIN_FILENO, TCIFLUSH);
+  if (canSetMode) ::tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+}
+
+}  // namespace keyboard

@@ -1,0 +1,142 @@
+#include "splitter.h"
+
+#include <cstdint>
+#include <string>
+
+#include "command_line.h"
+#include "console.h"
+#include "failure.h"
+#include "program_frame.h"
+#include "record_file.h"
+
+namespace {
+
+constexpr int kLogSlot = 1;
+constexpr int kDaySlot = 2;
+constexpr std::string_view kSeparatorMark = "*****";
+constexpr std::size_t kDateKeyLength = 8;
+constexpr std::string_view kMakerNotice =
+    "Caller Log Tools - free software without warranty, source included";
+
+// The run-wide values of the split.
+struct SplitRun {
+  std::string versionText;
+  std::int32_t logRecordNumber = 0;  // last record read or tried; reaches count + 1
+  std::int16_t logRecordCount = 0;
+  std::string lineEndText;
+  std::string currentRecordText;
+  std::string separatorText;
+  std::string dateRecordText;
+  std::string dateKey;
+  std::int16_t nextDayRecord = 0;
+  records::Field logText, logTerminator, dayText, dayTerminator;
+};
+
+SplitRun run;
+
+bool isSeparator(std::string_view text) { return text.starts_with(kSeparatorMark); }
+
+// Reads the next log record into the current record text; false when the log is exhausted.
+bool readNextLogRecord(std::string& into) {
+  ++run.logRecordNumber;
+  if (run.logRecordNumber > run.logRecordCount) return false;
+  records::readRecord(kLogSlot, run.logRecordNumber);
+  into = records::fieldText(run.logText);
+  return true;
+}
+
+void openDayFile() {
+  if (run.dateKey.find_first_of("/\\") != std::string::npos) {
+    // A key names a file in the current directory and nowhere else.
+    fatalError(failure::kBadFileName, std::source_location::current());
+  }
+  records::open(kDaySlot, run.dateKey, kLogRecordLength);
+  auto [text, terminator] = records::defineFields(kDaySlot, {kTextWidth, kTerminatorWidth});
+  run.dayText = text;
+  run.dayTerminator = terminator;
+  int next = records::recordCount(kDaySlot) + 1;
+  if (next > records::kMaxRecords) fatalError(failure::kOverflow, std::source_location::current());
+  run.nextDayRecord = static_cast<std::int16_t>(next);
+}
+
+void appendToDayFile(std::string_view text) {
+  records::fitText(run.dayText, text);
+  records::fitText(run.dayTerminator, run.lineEndText);
+  records::writeRecord(kDaySlot, run.nextDayRecord);
+  // 16 bits: past 32767 the number turns negative and the next write refuses it.
+  run.nextDayRecord = static_cast<std::int16_t>(run.nextDayRecord + 1);
+}
+
+}  // namespace
+
+void runSplitter(std::span<char* const> arguments) {
+  Console& screen = console();
+  screen.clearScreen();
+  screen.hideKeyLabels();
+  run.versionText = "1.1";
+  showTitle();
+  if (isHelpRequest(commandText(arguments))) showHelp();
+  screen.locate(5, 1);
+  screen.setScrollWindow(5, 24);
+  splitLog();
+}
+
+void showTitle() {
+  Console& screen = console();
+  screen.drawTitleBox();
+  screen.locate(2, 8);
+  screen.print("DIURNIX - Version ");
+  screen.print(run.versionText);
+  screen.print(" - ");
+  screen.print("Divide PCBoard Caller Log Into Days");
+  screen.locate(3, 9);
+  screen.print(kMakerNotice);
+}
+
+void splitLog() {
+  Console& screen = console();
+  records::open(kLogSlot, "CALLER", kLogRecordLength);
+  auto [text, terminator] = records::defineFields(kLogSlot, {kTextWidth, kTerminatorWidth});
+  run.logText = text;
+  run.logTerminator = terminator;
+  run.logRecordNumber = 0;
+  run.logRecordCount = records::recordCount(kLogSlot);
+  run.lineEndText = "\r\n";
+
+  // Seek the first separator; the records before it belong to no entry.
+  do {
+    if (!readNextLogRecord(run.currentRecordText)) showClosing();
+  } while (!isSeparator(run.currentRecordText));
+
+  for (;;) {
+    // An entry: its separator, its date record, then the records up to the next separator.
+    run.separatorText = run.currentRecordText;
+    if (!readNextLogRecord(run.dateRecordText)) showClosing();
+    run.dateKey = run.dateRecordText.substr(0, kDateKeyLength);
+    openDayFile();
+    screen.printLine(run.separatorText);
+    screen.printLine(run.dateRecordText);
+    appendToDayFile(run.separatorText);
+    appendToDayFile(run.dateRecordText);
+    for (;;) {
+      if (!readNextLogRecord(run.currentRecordText)) showClosing();
+      if (isSeparator(run.currentRecordText)) break;
+      screen.printLine(run.currentRecordText);
+      appendToDayFile(run.currentRecordText);
+    }
+    records::close(kDaySlot);
+  }
+}
+
+void showClosing() {
+  Console& screen = console();
+  screen.resetScrollWindow();
+  screen.clearScreen();
+  showTitle();
+  screen.locate(5, 1);
+  screen.printLine("Thank You For Using Diurnix!");
+  screen.printLine("");
+  screen.printLine("");
+  records::closeAll();
+  endProgram();
+}
