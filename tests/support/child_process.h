@@ -1,0 +1,27 @@
+// Runs a program as a child process and collects what it wrote.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+struct ChildOptions {
+  std::filesystem::path directory;          // the child's current directory; empty: ours
+  std::optional<std::string> standardInput;  // fed through a pipe; none: /dev/null
+  std::vector<std::string> environment;      // NAME=value added to ours
+  std::optional<long> fileSizeLimit;         // RLIMIT_FSIZE in bytes, with SIGXFSZ ignored
+};
+
+struct ChildResult {
+  int exitStatus = -1;  // the exit status, or -1 when a signal ended the child
+  int signal = 0;
+  std::string output;  // standard output
+  std::string errors;  // standard error
+};
+
+ChildResult runChild(const std::vector<std::string>& command, const ChildOptions& options = {});
+
+}  // namespace testing_support

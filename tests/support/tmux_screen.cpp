@@ -1,0 +1,99 @@
+#include "tmux_screen.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+namespace testing_support {
+namespace {
+
+std::string runCapturing(const std::string& command) {
+  std::string output;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) throw std::runtime_error("popen failed: " + command);
+  char buffer[4096];
+  while (std::size_t got = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, got);
+  ::pclose(pipe);
+  return output;
+}
+
+}  // namespace
+
+std::string shellQuote(const std::string& word) {
+  std::string quoted = "'";
+  for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+TmuxScreen::TmuxScreen(int columns, int rows, const std::string& command,
+                       const std::filesystem::path& directory) {
+  static std::atomic<int> sessions{0};
+  socket_ = "callerlog-" + std::to_string(::getpid()) + "-" + std::to_string(sessions++);
+  // A placeholder first, so that remain-on-exit is set before the command can end.
+  tmux("new-session -d -x " + std::to_string(columns) + " -y " + std::to_string(rows) +
+       " -c " + shellQuote(directory.string()) + " 'sleep 600'");
+  tmux("set-option -g status off");
+  tmux("set-option -g remain-on-exit on");
+  tmux("resize-window -x " + std::to_string(columns) + " -y " + std::to_string(rows));
+  tmux("respawn-pane -k -c " + shellQuote(directory.string()) + " " +
+       shellQuote("env LANG=C.UTF-8 TERM=screen " + command));
+}
+
+TmuxScreen::~TmuxScreen() { tmux("kill-server"); }
+
+std::string TmuxScreen::tmux(const std::string& arguments) const {
+  return runCapturing("tmux -u -L " + socket_ + " -f /dev/null " + arguments + " 2>&1");
+}
+
+std::string TmuxScreen::display(const std::string& format) const {
+  std::string value = tmux("display-message -p -t 0 " + shellQuote(format));
+  while (!value.empty() && (value.back() == '\n' || value.back() == '\r')) value.pop_back();
+  return value;
+}
+
+std::vector<std::string> TmuxScreen::rows() const {
+  std::istringstream text(tmux("capture-pane -p -t 0"));
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(text, line);) {
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    lines.push_back(line);
+  }
+  int height = std::stoi(display("#{pane_height}"));
+  lines.resize(static_cast<std::size_t>(height));
+  return lines;
+}
+
+int TmuxScreen::cursorRow() const { return std::stoi(display("#{cursor_y}")) + 1; }
+int TmuxScreen::cursorColumn() const { return std::stoi(display("#{cursor_x}")) + 1; }
+bool TmuxScreen::cursorVisible() const { return display("#{cursor_flag}") == "1"; }
+
+void TmuxScreen::sendKeys(const std::string& keys) const { tmux("send-keys -t 0 " + keys); }
+
+bool TmuxScreen::ended() const { return display("#{pane_dead}") == "1"; }
+int TmuxScreen::exitStatus() const { return std::stoi(display("#{pane_dead_status}")); }
+
+bool TmuxScreen::waitForEnd(std::chrono::milliseconds timeout) const {
+  auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!ended()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+bool TmuxScreen::waitForText(const std::string& text, std::chrono::milliseconds timeout) const {
+  auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    for (const std::string& row : rows()) {
+      if (row.find(text) != std::string::npos) return true;
+    }
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+}  // namespace testing_support
