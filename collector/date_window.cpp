@@ -4,7 +4,9 @@
 
 namespace {
 
-int field(const std::string& key, std::size_t at) { return (key[at] - '0') * 10 + (key[at + 1] - '0'); }
+int field(const std::string& key, std::size_t at) {
+  return (key[at] - '0') * 10 + (key[at + 1] - '0');
+}
 
 void setField(std::string& key, std::size_t at, int value) {
   key[at] = static_cast<char>('0' + value / 10);
@@ -18,9 +20,15 @@ constexpr std::size_t kYear = 6;
 // The last day of the month before the given one (2 to 12).
 int lastDayOfMonthBefore(int month, int year) {
   switch (month) {
-    case 3: return year % 4 == 0 ? 29 : 28;
-    case 5: case 7: case 10: case 12: return 30;
-    default: return 31;
+    case 3:
+      return year % 4 == 0 ? 29 : 28;
+    case 5:
+    case 7:
+    case 10:
+    case 12:
+      return 30;
+    default:
+      return 31;
   }
 }
 
@@ -66,4 +74,6 @@ DateWindow dateWindowBefore(std::string working) {
   return window;
 }
 
-DateWindow buildDateWindow() { return dateWindowBefore(todayKey()); }
+DateWindow buildDateWindow() {
+  return dateWindowBefore(todayKey());
+}

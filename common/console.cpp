@@ -19,7 +19,9 @@ std::string Console::rowText(int row) const {
   return text;
 }
 
-bool Console::plainStream() const { return terminal_ != nullptr && terminal_->plainStream(); }
+bool Console::plainStream() const {
+  return terminal_ != nullptr && terminal_->plainStream();
+}
 
 void Console::use() {
   if (screenUsed_) return;

@@ -13,7 +13,7 @@ constexpr std::array<char32_t, 32> kLow{
     0x25AC, 0x21A8, 0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC};
 
 constexpr std::array<char32_t, 129> kHigh{
-    0x2302,  // 127
+    0x2302,                                                          // 127
     0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7,  // 128
     0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5,  // 136
     0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,  // 144
@@ -50,7 +50,8 @@ std::string encode(char32_t point) {
 const std::array<std::string, 256>& encodedTable() {
   static const std::array<std::string, 256> table = [] {
     std::array<std::string, 256> built;
-    for (int code = 0; code < 256; ++code) built[code] = encode(codePoint(static_cast<std::uint8_t>(code)));
+    for (int code = 0; code < 256; ++code)
+      built[code] = encode(codePoint(static_cast<std::uint8_t>(code)));
     return built;
   }();
   return table;
@@ -64,6 +65,8 @@ char32_t codePoint(std::uint8_t code) {
   return kHigh[code - 127];
 }
 
-std::string_view utf8(std::uint8_t code) { return encodedTable()[code]; }
+std::string_view utf8(std::uint8_t code) {
+  return encodedTable()[code];
+}
 
 }  // namespace cp437

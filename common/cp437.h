@@ -19,6 +19,6 @@ inline constexpr std::uint8_t kDoubleTopRight = 187;     // ╗
 inline constexpr std::uint8_t kDoubleBottomLeft = 200;   // ╚
 inline constexpr std::uint8_t kDoubleBottomRight = 188;  // ╝
 inline constexpr std::uint8_t kDoubleVertical = 186;     // ║
-inline constexpr std::uint8_t kDoubleHorizontal = 205;  // ═
+inline constexpr std::uint8_t kDoubleHorizontal = 205;   // ═
 
 }  // namespace cp437

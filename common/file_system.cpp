@@ -12,9 +12,15 @@ namespace disk {
 OpenResult openExisting(const std::string& path, Access access) {
   int flags = O_CLOEXEC;
   switch (access) {
-    case Access::kReadWrite: flags |= O_RDWR; break;
-    case Access::kWriteOnly: flags |= O_WRONLY; break;
-    case Access::kReadOnly: flags |= O_RDONLY; break;
+    case Access::kReadWrite:
+      flags |= O_RDWR;
+      break;
+    case Access::kWriteOnly:
+      flags |= O_WRONLY;
+      break;
+    case Access::kReadOnly:
+      flags |= O_RDONLY;
+      break;
   }
   int handle;
   do {
@@ -107,6 +113,8 @@ ListResult listDirectory(const std::string& path) {
   return result;
 }
 
-int removeFile(const std::string& path) { return ::unlink(path.c_str()) == 0 ? 0 : errno; }
+int removeFile(const std::string& path) {
+  return ::unlink(path.c_str()) == 0 ? 0 : errno;
+}
 
 }  // namespace disk

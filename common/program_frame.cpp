@@ -37,7 +37,9 @@ void writeReport(int code, std::source_location where) {
   terminalForReports().writeDirect(failureReport(code, moduleName, where));
 }
 
-void reportCloseFailure(int code) { writeReport(code, std::source_location::current()); }
+void reportCloseFailure(int code) {
+  writeReport(code, std::source_location::current());
+}
 
 }  // namespace
 

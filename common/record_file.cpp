@@ -18,7 +18,9 @@ using failure::FileAction;
 std::array<std::optional<RecordFile>, kLastSlot + 1> slots;
 std::uint32_t openings = 0;
 
-bool validSlot(int slot) { return slot >= kFirstSlot && slot <= kLastSlot; }
+bool validSlot(int slot) {
+  return slot >= kFirstSlot && slot <= kLastSlot;
+}
 
 RecordFile* fileIn(int slot) {
   if (!validSlot(slot) || !slots[slot]) return nullptr;
@@ -48,8 +50,7 @@ int release(int slot) {
 // The platform refused every access; an errno that says more than "refused"
 // (a missing directory, a full medium, a lock) decides the code.
 bool accessRefused(int error) {
-  return error == EACCES || error == EPERM || error == EROFS || error == EISDIR ||
-         error == ETXTBSY;
+  return error == EACCES || error == EPERM || error == EROFS || error == EISDIR || error == ETXTBSY;
 }
 
 disk::OpenResult openWithFallback(const std::string& path, disk::Access& access) {
@@ -84,7 +85,8 @@ void open(int slot, std::string_view name, int recordLength, Where where) {
   if (resolved.failure != 0) fatalError(resolved.failure, where);
   if (!validSlot(slot)) fatalError(failure::kBadFileNameOrNumber, where);
   if (slots[slot]) fatalError(failure::kFileAlreadyOpen, where);
-  if (recordLength < 1 || recordLength > kMaxRecords) fatalError(failure::kIllegalFunctionCall, where);
+  if (recordLength < 1 || recordLength > kMaxRecords)
+    fatalError(failure::kIllegalFunctionCall, where);
   if (resolved.device) fatalError(failure::kDeviceUnavailable, where);
 
   disk::Access access = disk::Access::kReadWrite;
@@ -109,7 +111,7 @@ void open(int slot, std::string_view name, int recordLength, Where where) {
     fatalError(failure::kOutOfMemory, where);
   }
   slots[slot] = RecordFile{std::move(resolved.path), opened.handle, access, recordLength,
-                           std::move(buffer), ++openings};
+                           std::move(buffer),        ++openings};
 }
 
 namespace detail {
@@ -221,7 +223,8 @@ void deleteFile(std::string_view name, Where where) {
 
   std::vector<std::string> found;
   if (pattern.find_first_of("*?") == std::string::npos) {
-    if (!pattern.empty() && disk::ordinaryFile(resolved.path).ordinaryFile) found.push_back(pattern);
+    if (!pattern.empty() && disk::ordinaryFile(resolved.path).ordinaryFile)
+      found.push_back(pattern);
   } else {
     for (std::string& entry : disk::listDirectory(directory).names) {
       std::string path = directory == "/" ? "/" + entry : directory + "/" + entry;
@@ -241,6 +244,8 @@ void deleteFile(std::string_view name, Where where) {
   }
 }
 
-const RecordFile* slotFile(int slot) { return fileIn(slot); }
+const RecordFile* slotFile(int slot) {
+  return fileIn(slot);
+}
 
 }  // namespace records

@@ -13,8 +13,12 @@ constexpr std::array<std::string_view, 9> kDeviceWords{"KYBD", "SCRN", "CONS", "
 constexpr std::string_view kRefused = "\"+,:;<=>[]|";
 constexpr std::size_t kMaxExtension = 3;
 
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-bool isSeparator(char c) { return c == '/' || c == '\\'; }
+char upper(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+bool isSeparator(char c) {
+  return c == '/' || c == '\\';
+}
 
 bool isDeviceWord(std::string_view name) {
   if (name.size() < 5 || name[4] != ':') return false;
@@ -71,8 +75,8 @@ ResolvedName resolveName(std::string_view name, NameUse use, std::string_view cu
   if (name.size() >= 2 && name[1] == ':') return {0, true, {}};  // a drive: there are none
 
   const bool fromRoot = isSeparator(name.front());
-  std::vector<std::string> levels = fromRoot ? std::vector<std::string>{}
-                                             : splitLevels(currentDirectory);
+  std::vector<std::string> levels =
+      fromRoot ? std::vector<std::string>{} : splitLevels(currentDirectory);
   // The levels of the current directory that no ".." has taken away; the
   // length limit counts only what stands below them.
   std::size_t keptBase = levels.size();

@@ -62,7 +62,9 @@ Terminal Terminal::forStandardOutput() {
   return screen;
 }
 
-void Terminal::emitCapability(const char* capability) { emit(terminfo::expand(capability)); }
+void Terminal::emitCapability(const char* capability) {
+  emit(terminfo::expand(capability));
+}
 
 void Terminal::moveTo(int row, int column) {
   if (cursorRow_ == row && cursorColumn_ == column) return;

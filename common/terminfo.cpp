@@ -34,14 +34,18 @@ const char* text(const char* name) {
   return value == nullptr || value == reinterpret_cast<char*>(-1) ? nullptr : value;
 }
 
-bool flag(const char* name) { return tigetflag(name) > 0; }
+bool flag(const char* name) {
+  return tigetflag(name) > 0;
+}
 
 int number(const char* name) {
   int value = tigetnum(name);
   return value < 0 ? -1 : value;
 }
 
-std::string expand(const char* capability) { return viaTputs(capability); }
+std::string expand(const char* capability) {
+  return viaTputs(capability);
+}
 
 std::string expand(const char* capability, int first, int second) {
   if (capability == nullptr) return {};

@@ -34,7 +34,9 @@ struct SplitRun {
 
 SplitRun run;
 
-bool isSeparator(std::string_view text) { return text.starts_with(kSeparatorMark); }
+bool isSeparator(std::string_view text) {
+  return text.starts_with(kSeparatorMark);
+}
 
 // Reads the next log record into the current record text; false when the log is exhausted.
 bool readNextLogRecord(std::string& into) {

@@ -9,7 +9,7 @@
 namespace testing_support {
 
 struct ChildOptions {
-  std::filesystem::path directory;          // the child's current directory; empty: ours
+  std::filesystem::path directory;           // the child's current directory; empty: ours
   std::optional<std::string> standardInput;  // fed through a pipe; none: /dev/null
   std::vector<std::string> environment;      // NAME=value added to ours
   std::optional<long> fileSizeLimit;         // RLIMIT_FSIZE in bytes, with SIGXFSZ ignored

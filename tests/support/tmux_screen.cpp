@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -34,16 +35,26 @@ TmuxScreen::TmuxScreen(int columns, int rows, const std::string& command,
   static std::atomic<int> sessions{0};
   socket_ = "callerlog-" + std::to_string(::getpid()) + "-" + std::to_string(sessions++);
   // A placeholder first, so that remain-on-exit is set before the command can end.
-  tmux("new-session -d -x " + std::to_string(columns) + " -y " + std::to_string(rows) +
-       " -c " + shellQuote(directory.string()) + " 'sleep 600'");
+  tmux("new-session -d -x " + std::to_string(columns) + " -y " + std::to_string(rows) + " -c " +
+       shellQuote(directory.string()) + " 'sleep 600'");
   tmux("set-option -g status off");
-  tmux("set-option -g remain-on-exit on");
   tmux("resize-window -x " + std::to_string(columns) + " -y " + std::to_string(rows));
-  tmux("respawn-pane -k -c " + shellQuote(directory.string()) + " " +
-       shellQuote("env LANG=C.UTF-8 TERM=screen " + command));
+  // The pane outlives the command, showing what it left, and the exit status
+  // goes to a file.
+  statusFile_ = std::filesystem::temp_directory_path() / (socket_ + ".status");
+  std::filesystem::remove(statusFile_);
+  const std::string wrapped = "env LANG=C.UTF-8 TERM=screen " + command + "; echo $? > " +
+                              shellQuote(statusFile_.string() + ".part") + "; mv " +
+                              shellQuote(statusFile_.string() + ".part") + " " +
+                              shellQuote(statusFile_.string()) + "; exec sleep 600";
+  tmux("respawn-pane -k -c " + shellQuote(directory.string()) + " " + shellQuote(wrapped));
 }
 
-TmuxScreen::~TmuxScreen() { tmux("kill-server"); }
+TmuxScreen::~TmuxScreen() {
+  tmux("kill-server");
+  std::error_code ignored;
+  std::filesystem::remove(statusFile_, ignored);
+}
 
 std::string TmuxScreen::tmux(const std::string& arguments) const {
   return runCapturing("tmux -u -L " + socket_ + " -f /dev/null " + arguments + " 2>&1");
@@ -67,14 +78,30 @@ std::vector<std::string> TmuxScreen::rows() const {
   return lines;
 }
 
-int TmuxScreen::cursorRow() const { return std::stoi(display("#{cursor_y}")) + 1; }
-int TmuxScreen::cursorColumn() const { return std::stoi(display("#{cursor_x}")) + 1; }
-bool TmuxScreen::cursorVisible() const { return display("#{cursor_flag}") == "1"; }
+int TmuxScreen::cursorRow() const {
+  return std::stoi(display("#{cursor_y}")) + 1;
+}
+int TmuxScreen::cursorColumn() const {
+  return std::stoi(display("#{cursor_x}")) + 1;
+}
+bool TmuxScreen::cursorVisible() const {
+  return display("#{cursor_flag}") == "1";
+}
 
-void TmuxScreen::sendKeys(const std::string& keys) const { tmux("send-keys -t 0 " + keys); }
+void TmuxScreen::sendKeys(const std::string& keys) const {
+  tmux("send-keys -t 0 " + keys);
+}
 
-bool TmuxScreen::ended() const { return display("#{pane_dead}") == "1"; }
-int TmuxScreen::exitStatus() const { return std::stoi(display("#{pane_dead_status}")); }
+bool TmuxScreen::ended() const {
+  return std::filesystem::exists(statusFile_);
+}
+
+int TmuxScreen::exitStatus() const {
+  std::ifstream in(statusFile_);
+  int status = -1;
+  in >> status;
+  return status;
+}
 
 bool TmuxScreen::waitForEnd(std::chrono::milliseconds timeout) const {
   auto deadline = std::chrono::steady_clock::now() + timeout;

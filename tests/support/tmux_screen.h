@@ -12,7 +12,8 @@ namespace testing_support {
 class TmuxScreen {
  public:
   // Starts command (a shell command line) in a pane of columns x rows whose
-  // current directory is directory. The pane stays after the command ends.
+  // current directory is directory. The pane keeps what the command left on
+  // it after the command ends.
   TmuxScreen(int columns, int rows, const std::string& command,
              const std::filesystem::path& directory);
   ~TmuxScreen();
@@ -42,6 +43,7 @@ class TmuxScreen {
   std::string display(const std::string& format) const;
 
   std::string socket_;
+  std::filesystem::path statusFile_;
 };
 
 // Quotes a word for the shell.
