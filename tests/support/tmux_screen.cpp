@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -54,6 +55,11 @@ TmuxScreen::~TmuxScreen() {
   tmux("kill-server");
   std::error_code ignored;
   std::filesystem::remove(statusFile_, ignored);
+  // kill-server leaves the socket file behind.
+  const char* base = std::getenv("TMUX_TMPDIR");
+  std::filesystem::path sockets = std::filesystem::path(base && *base ? base : "/tmp") /
+                                  ("tmux-" + std::to_string(::getuid()));
+  std::filesystem::remove(sockets / socket_, ignored);
 }
 
 std::string TmuxScreen::tmux(const std::string& arguments) const {

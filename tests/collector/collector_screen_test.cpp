@@ -1,0 +1,115 @@
+// The screens of HEBDOMAX: the whole report as the console holds it just
+// before the end, and in a real terminal the return prompt of a failure and
+// the blank screen that a run leaves.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "collector_test_support.h"
+#include "scratch.h"
+#include "tmux_screen.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using collector_tests::finishedScreen;
+using collector_tests::kDecember13;
+using collector_tests::kDecember13Window;
+using collector_tests::shownRow;
+using testing_support::ScratchDirectory;
+using testing_support::shellQuote;
+using testing_support::TmuxScreen;
+
+constexpr auto kPatience = std::chrono::seconds(60);
+
+std::string collectorCommand() {
+  return std::string("faketime ") + shellQuote(kDecember13) + " " + shellQuote(HEBDOMAX_PATH);
+}
+
+// Presses a key until the run ends: keys typed while the prompt pauses are
+// thrown away.
+bool pressKeysUntilEnd(const TmuxScreen& screen) {
+  const auto deadline = std::chrono::steady_clock::now() + kPatience;
+  while (std::chrono::steady_clock::now() < deadline) {
+    screen.sendKeys("x");
+    if (screen.waitForEnd(std::chrono::seconds(1))) return true;
+  }
+  return false;
+}
+
+// After the run has ended the terminal may still be taking in its last
+// output: waits (within reason) for the blank screen with the cursor at home.
+void waitForBlankScreen(const TmuxScreen& screen) {
+  const auto deadline = std::chrono::steady_clock::now() + kPatience;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (screen.rows() == std::vector<std::string>(25, "") && screen.cursorRow() == 1 &&
+        screen.cursorColumn() == 1 && screen.cursorVisible()) {
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+}
+
+TEST(CollectorScreen, HoldsTheWholeReportJustBeforeTheEnd) {
+  ScratchDirectory scratch;
+  testing_support::writeFile(scratch / "12-08-88", testing_support::logRecord("a call"));
+
+  auto run = collector_tests::runAt(kDecember13, {SCREEN_PROBE_PATH}, scratch.path());
+
+  ASSERT_EQ(run.exitStatus, 0) << run.errors;
+  const std::vector<std::string> expected = finishedScreen(kDecember13Window);
+  ASSERT_EQ(run.output.size(), 25u * 81u + 5u) << run.output;
+  for (int row = 1; row <= 25; ++row) {
+    EXPECT_EQ(run.output.substr((row - 1) * 81u, 81), expected[row - 1] + "\n") << "row " << row;
+  }
+  EXPECT_EQ(run.output.substr(25 * 81), "22 1\n") << "the cursor";
+}
+
+TEST(CollectorScreen, AFailureOnTheLastDateShowsTheReportAtTheReturnPrompt) {
+  ScratchDirectory scratch;
+  fs::create_directory(scratch / "12-12-88");
+  TmuxScreen screen(80, 25, collectorCommand(), scratch.path());
+
+  ASSERT_TRUE(screen.waitForText("Hit any key to return to system", kPatience));
+  const std::vector<std::string> rows = screen.rows();
+  const std::vector<std::string> finished = finishedScreen(kDecember13Window);
+  for (int row = 1; row <= 14; ++row) {
+    EXPECT_EQ(rows[row - 1], shownRow(finished[row - 1])) << "row " << row;
+  }
+  EXPECT_EQ(rows[14], "");
+  const std::string opening = "Path/File access error in module HEBDOMAX at address ";
+  EXPECT_TRUE(rows[15].starts_with(opening) &&
+              collector_tests::isReportAddress(rows[15].substr(opening.size())))
+      << rows[15];
+  EXPECT_EQ(rows[16], "");
+  EXPECT_EQ(rows[17], "Hit any key to return to system");
+  for (int row = 19; row <= 25; ++row) EXPECT_EQ(rows[row - 1], "") << "row " << row;
+  EXPECT_FALSE(screen.ended()) << "the run did not wait for a key";
+
+  ASSERT_TRUE(pressKeysUntilEnd(screen));
+  EXPECT_EQ(screen.exitStatus(), 75);
+  waitForBlankScreen(screen);
+  EXPECT_EQ(screen.rows(), std::vector<std::string>(25, "")) << "the report stayed";
+  EXPECT_EQ(screen.cursorRow(), 1);
+  EXPECT_EQ(screen.cursorColumn(), 1);
+}
+
+TEST(CollectorScreen, ANormalEndLeavesABlankScreenWithTheCursorHome) {
+  ScratchDirectory scratch;
+  TmuxScreen screen(80, 25, collectorCommand(), scratch.path());
+
+  ASSERT_TRUE(screen.waitForEnd(kPatience));
+  EXPECT_EQ(screen.exitStatus(), 0);
+  waitForBlankScreen(screen);
+  EXPECT_EQ(screen.rows(), std::vector<std::string>(25, ""));
+  EXPECT_EQ(screen.cursorRow(), 1);
+  EXPECT_EQ(screen.cursorColumn(), 1);
+  EXPECT_TRUE(screen.cursorVisible());
+  EXPECT_TRUE(fs::exists(scratch / "HEBDOMAX.DAT")) << "the run did not get to its files";
+}
+
+}  // namespace

@@ -1,0 +1,63 @@
+// Helpers of the collector tests: runs of the built programs under a clock
+// set by faketime, day-file fixtures, the failure report, and the screen that
+// a finished run shows.
+#pragma once
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "child_process.h"
+
+namespace collector_tests {
+
+// The clock of most runs, and its window, entry 1 (yesterday) first.
+inline constexpr const char* kDecember13 = "1988-12-13 12:00:00";
+inline const std::vector<std::string> kDecember13Window = {
+    "12-12-88", "12-11-88", "12-10-88", "12-09-88", "12-08-88", "12-07-88", "12-06-88"};
+
+inline constexpr std::string_view kTitle =
+    "HEBDOMAX - Version 1.0 - Process The Callers Log For The Past 7 Days";
+inline constexpr std::string_view kMakerNotice =
+    "Caller Log Tools - free software without warranty, source included";
+
+// Runs a program (path and arguments) in directory with the clock starting at
+// clock ("YYYY-MM-DD hh:mm:ss"); standard output is a pipe.
+testing_support::ChildResult runAt(const std::string& clock, std::vector<std::string> command,
+                                   const std::filesystem::path& directory);
+
+// HEBDOMAX in directory with the clock at clock.
+testing_support::ChildResult runCollectorAt(const std::string& clock,
+                                            const std::filesystem::path& directory);
+
+// count 64-byte records, each naming its day and number, ended by terminator.
+std::string dayRecords(std::string_view day, int count, std::string_view terminator = "\r\n");
+
+// The names of the entries of a directory.
+std::set<std::string> namesIn(const std::filesystem::path& directory);
+
+// A failure report at the end of an output.
+struct Report {
+  bool found = false;
+  std::string before;   // everything before the report
+  std::string message;  // as it stands between the leading CR LF and " in module "
+  std::string address;  // XXXX:XXXX
+};
+
+// Splits off the collector's report line ("\r\nMESSAGE in module HEBDOMAX at
+// address XXXX:XXXX\r\n") from the end of output; found is false without one.
+Report reportAtEnd(const std::string& output);
+
+// Whether text is an address of two groups of four capital hex digits.
+bool isReportAddress(std::string_view text);
+
+// The 25 rows (80 code page 437 bytes each) of the screen just before the end
+// of a normal run, for a window given entry 1 first.
+std::vector<std::string> finishedScreen(const std::vector<std::string>& window);
+
+// A screen row as a terminal shows it: UTF-8, trailing blanks removed.
+std::string shownRow(std::string_view cp437Row);
+
+}  // namespace collector_tests
