@@ -65,17 +65,28 @@ disk::OpenResult openWithFallback(const std::string& path, disk::Access& access)
 }
 
 // A wildcard pattern of the last level: '*' any run, '?' any one character.
+// Only the latest star is ever retried, so the time stays within the
+// pattern's length times the name's, however many stars the pattern holds.
 bool matches(std::string_view pattern, std::string_view name) {
-  if (pattern.empty()) return name.empty();
-  if (pattern.front() == '*') {
-    for (std::size_t skip = 0; skip <= name.size(); ++skip) {
-      if (matches(pattern.substr(1), name.substr(skip))) return true;
+  constexpr std::size_t kNone = std::string_view::npos;
+  std::size_t p = 0, n = 0;
+  std::size_t star = kNone, starName = 0;  // the latest star and where its run ends
+  while (n < name.size()) {
+    if (p < pattern.size() && pattern[p] == '*') {
+      star = p++;
+      starName = n;
+    } else if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == name[n])) {
+      ++p;
+      ++n;
+    } else if (star != kNone) {
+      p = star + 1;  // the star takes one more character
+      n = ++starName;
+    } else {
+      return false;
     }
-    return false;
   }
-  if (name.empty()) return false;
-  if (pattern.front() != '?' && pattern.front() != name.front()) return false;
-  return matches(pattern.substr(1), name.substr(1));
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
 }
 
 }  // namespace
@@ -138,7 +149,8 @@ void fitText(const Field& field, std::string_view text) {
   std::uint8_t* start = file->buffer.get() + field.offset;
   std::size_t width = static_cast<std::size_t>(field.width);
   std::size_t kept = std::min(text.size(), width);
-  std::memcpy(start, text.data(), kept);
+  // The text may be another field of the same buffer, overlapping this one.
+  std::memmove(start, text.data(), kept);
   std::memset(start + kept, ' ', width - kept);
 }
 

@@ -27,11 +27,13 @@ bool isDeviceWord(std::string_view name) {
   return std::find(kDeviceWords.begin(), kDeviceWords.end(), word) != kDeviceWords.end();
 }
 
-std::vector<std::string> splitLevels(std::string_view path) {
+// Splits a path at its separators: both slashes in a name, only the slash in
+// the current directory, whose levels may hold a backslash of their own.
+std::vector<std::string> splitLevels(std::string_view path, bool backslashSeparates) {
   std::vector<std::string> levels;
   std::string level;
   for (char c : path) {
-    if (isSeparator(c)) {
+    if (c == '/' || (backslashSeparates && c == '\\')) {
       if (!level.empty()) levels.push_back(level);
       level.clear();
     } else {
@@ -76,14 +78,14 @@ ResolvedName resolveName(std::string_view name, NameUse use, std::string_view cu
 
   const bool fromRoot = isSeparator(name.front());
   std::vector<std::string> levels =
-      fromRoot ? std::vector<std::string>{} : splitLevels(currentDirectory);
+      fromRoot ? std::vector<std::string>{} : splitLevels(currentDirectory, false);
   // The levels of the current directory that no ".." has taken away; the
   // length limit counts only what stands below them.
   std::size_t keptBase = levels.size();
 
   std::string upperName;
   for (char c : name) upperName += upper(c);
-  std::vector<std::string> nameLevels = splitLevels(upperName);
+  std::vector<std::string> nameLevels = splitLevels(upperName, true);
   for (std::size_t i = 0; i < nameLevels.size(); ++i) {
     std::string& level = nameLevels[i];
     if (level == ".") continue;

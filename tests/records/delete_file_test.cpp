@@ -1,0 +1,80 @@
+// Deleting files by name, wildcards included.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "record_file.h"
+#include "record_test_helpers.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using record_tests::InScratchDirectory;
+using testing_support::writeFile;
+
+class DeleteFile : public InScratchDirectory {
+ protected:
+  std::vector<std::string> remaining() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(scratch.path())) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+};
+
+TEST_F(DeleteFile, DeletesTheNamedFile) {
+  for (const char* name : {"12-13-88", "12-14-88", "HEBDOMAX.DAT"}) writeFile(scratch / name, "");
+  records::deleteFile("12-13-88");
+  records::deleteFile("hebdomax.dat");
+  EXPECT_EQ(remaining(), std::vector<std::string>{"12-14-88"});
+}
+
+TEST_F(DeleteFile, WildcardsInTheLastLevelDeleteEveryMatchingFile) {
+  for (const char* name : {"A.TXT", "BB.TXT", "C.DAT", "D.TX", "E.TXT2"})
+    writeFile(scratch / name, "");
+  fs::create_directory(scratch / "F.TXT");  // a directory is no file to delete
+  records::deleteFile("*.txt");
+  EXPECT_EQ(remaining(), (std::vector<std::string>{"C.DAT", "D.TX", "E.TXT2", "F.TXT"}));
+  records::deleteFile("?.D*");
+  EXPECT_EQ(remaining(), (std::vector<std::string>{"D.TX", "E.TXT2", "F.TXT"}));
+  records::deleteFile("*.T?");
+  EXPECT_EQ(remaining(), (std::vector<std::string>{"E.TXT2", "F.TXT"}));
+}
+
+TEST(DeleteFileFailures, EndTheRunWithTheirCodes) {
+  struct Case {
+    std::string what;
+    std::vector<std::string> steps;
+    int code;
+  };
+  const Case cases[] = {
+      {"missing file", {"delete", "NOSUCH"}, 53},
+      {"missing directory", {"delete", "NOSUCH/DAY"}, 53},
+      {"no wildcard match", {"delete", "*.NON"}, 53},
+      {"directory of the name", {"delete", "FOLDER"}, 53},
+      {"empty name: the current directory", {"delete", ""}, 53},
+      {"drive prefix", {"delete", "C:DAY"}, 53},
+      {"wildcard before the last level", {"delete", "*/DAY"}, 64},
+      {"bad name", {"delete", "12:13:88"}, 64},
+      {"open in a slot", {"open", "2", "day", "64", "delete", "DAY"}, 55},
+      // Each star may stand for any run; a careless matcher takes ages here.
+      {"many stars against a long name", {"delete", "*A*A*A*A*A*A*A*A*A*A*A*A*A*A*B"}, 53},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing_support::ScratchDirectory scratch;
+    writeFile(scratch / "DAY", "kept");
+    writeFile(scratch / std::string(60, 'A'), "");
+    fs::create_directory(scratch / "FOLDER");
+    record_tests::expectFailure(record_tests::runDriver(c.steps, scratch.path()), c.code);
+    EXPECT_EQ(testing_support::readFile(scratch / "DAY"), "kept");
+    EXPECT_TRUE(fs::is_directory(scratch / "FOLDER"));
+  }
+}
+
+}  // namespace

@@ -1,0 +1,164 @@
+// Opening record files in slots.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "record_file.h"
+#include "record_test_helpers.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using record_tests::InScratchDirectory;
+using testing_support::logRecord;
+using testing_support::readFile;
+using testing_support::writeFile;
+
+class Open : public InScratchDirectory {};
+
+TEST_F(Open, CreatesAMissingFileEmptyAndLeavesItOnDisk) {
+  records::open(1, "NEWDAY", 64);
+  EXPECT_EQ(records::recordCount(1), 0);
+  EXPECT_TRUE(fs::is_regular_file(scratch / "NEWDAY"));
+  records::close(1);
+  records::close(1);  // a free slot: nothing happens
+  records::closeAll();
+  EXPECT_TRUE(fs::is_regular_file(scratch / "NEWDAY"));
+  EXPECT_EQ(fs::file_size(scratch / "NEWDAY"), 0u);
+  EXPECT_EQ(records::slotFile(1), nullptr);
+}
+
+TEST_F(Open, NamesReachTheFilesTheyDenote) {
+  writeFile(scratch / "CALLER", logRecord("one caller"));
+  fs::create_directories(scratch / "12" / "13");
+  struct Case {
+    std::string name;
+    std::string file;
+  };
+  for (const Case& c : {Case{"caller", "CALLER"}, Case{"1.234567", "1.234"}, Case{"LPT1", "LPT1"},
+                        Case{"12/13/88", "12/13/88"}, Case{"12\\13\\89", "12/13/89"}}) {
+    SCOPED_TRACE(c.name);
+    records::open(1, c.name, 64);
+    ASSERT_NE(records::slotFile(1), nullptr);
+    EXPECT_EQ(records::slotFile(1)->resolvedName, (scratch / c.file).string());
+    EXPECT_TRUE(fs::is_regular_file(scratch / c.file));
+    records::close(1);
+  }
+  EXPECT_EQ(readFile(scratch / "CALLER"), logRecord("one caller")) << "opening changes nothing";
+}
+
+TEST_F(Open, OneFileMayBeOpenInTwoSlots) {
+  records::open(1, "DAY", 64);
+  records::open(2, "day", 64);
+  auto [written] = records::defineFields(1, {64});
+  auto [read] = records::defineFields(2, {64});
+  records::fitText(written, "shared");
+  records::writeRecord(1, 1);
+  records::readRecord(2, 1);
+  EXPECT_EQ(records::fieldText(read), records::fieldText(written));
+}
+
+TEST(OpenFailures, EndTheRunWithTheirCodes) {
+  struct Case {
+    std::string what;
+    std::vector<std::string> steps;
+    int code;
+  };
+  const Case cases[] = {
+      {"empty name", {"open", "1", "", "64"}, 52},
+      {"slot 0", {"open", "0", "DAY", "64"}, 52},
+      {"slot 256", {"open", "256", "DAY", "64"}, 52},
+      {"slot in use", {"open", "1", "DAY", "64", "open", "1", "OTHER", "64"}, 55},
+      {"record length 0", {"open", "1", "DAY", "0"}, 5},
+      {"negative record length", {"open", "1", "DAY", "-64"}, 5},
+      {"device word", {"open", "1", "LPT1:", "64"}, 68},
+      {"device word in small letters", {"open", "2", "scrn:", "64"}, 68},
+      {"drive prefix", {"open", "1", "C:CALLER", "64"}, 68},
+      {"slot checked before the device", {"open", "0", "LPT1:", "64"}, 52},
+      {"record length checked before the device", {"open", "1", "LPT1:", "0"}, 5},
+      {"wildcard", {"open", "1", "*****ABC", "64"}, 64},
+      {"second dot", {"open", "1", "12.13.88", "64"}, 64},
+      {"name checked before the slot", {"open", "0", "12:13:88", "64"}, 64},
+      {"missing directories", {"open", "1", "12/13/88", "64"}, 76},
+      {"a file where a directory should be", {"open", "1", "PLAIN/DAY", "64"}, 76},
+      {"a directory opened as a file", {"open", "1", "FOLDER", "64"}, 75},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing_support::ScratchDirectory scratch;
+    writeFile(scratch / "PLAIN", "");
+    fs::create_directory(scratch / "FOLDER");
+    record_tests::expectFailure(record_tests::runDriver(c.steps, scratch.path()), c.code);
+    EXPECT_FALSE(fs::exists(scratch / "LPT1:")) << "a device name creates no file";
+  }
+}
+
+// Root passes every permission check, so the runs give up root first.
+class OpenAccess : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (::geteuid() == 0) {
+      if (!record_tests::canBecomeUnprivileged()) {
+        GTEST_SKIP() << "running as root and cannot change to uid "
+                     << record_tests::kUnprivilegedUser << ": file permissions cannot refuse";
+      }
+      prefix_ = {"become", std::to_string(record_tests::kUnprivilegedUser)};
+    }
+    // The unprivileged run must be able to reach the files.
+    fs::permissions(scratch.path(),
+                    fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+  }
+
+  testing_support::ChildResult run(std::vector<std::string> steps) {
+    steps.insert(steps.begin(), prefix_.begin(), prefix_.end());
+    return record_tests::runDriver(steps, scratch.path());
+  }
+
+  void fileWithPermissions(const std::string& name, std::string_view content, fs::perms perms) {
+    writeFile(scratch / name, content);
+    fs::permissions(scratch / name, perms);
+  }
+
+  testing_support::ScratchDirectory scratch;
+
+ private:
+  std::vector<std::string> prefix_;
+};
+
+TEST_F(OpenAccess, AReadOnlyFileReadsButRefusesWriting) {
+  fileWithPermissions("READONLY", logRecord("kept"),
+                      fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  auto result = run({"open", "1", "READONLY", "64", "fields", "1", "64", "read", "1", "1", "show",
+                     "1", "0", "write", "1", "1"});
+  record_tests::expectFailure(result, 75);
+  EXPECT_EQ(record_tests::beforeReport(result.output, 75), logRecord("kept") + "\n");
+  EXPECT_EQ(readFile(scratch / "READONLY"), logRecord("kept"));
+}
+
+TEST_F(OpenAccess, AWriteOnlyFileWritesButRefusesReading) {
+  fileWithPermissions("WRITEONLY", logRecord("old"),
+                      fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write);
+  auto result =
+      run({"open", "1", "WRITEONLY", "64",   "fields", "1", "62,2", "fit",  "1", "0", "new",
+           "fit",  "1", "1",         "\r\n", "write",  "1", "1",    "read", "1", "1"});
+  record_tests::expectFailure(result, 75);
+  fs::permissions(scratch / "WRITEONLY", fs::perms::owner_read, fs::perm_options::add);
+  EXPECT_EQ(readFile(scratch / "WRITEONLY"), logRecord("new"));
+}
+
+TEST_F(OpenAccess, NoAccessAtAllRefusesTheOpen) {
+  fileWithPermissions("LOCKED", logRecord("secret"), fs::perms::none);
+  record_tests::expectFailure(run({"open", "1", "LOCKED", "64"}), 75);
+}
+
+TEST_F(OpenAccess, ADirectoryThatTakesNoEntryRefusesTheCreation) {
+  fs::permissions(scratch.path(), fs::perms::owner_read | fs::perms::owner_exec |
+                                      fs::perms::group_exec | fs::perms::others_exec);
+  record_tests::expectFailure(run({"open", "1", "NEWDAY", "64"}), 75);
+  EXPECT_FALSE(fs::exists(scratch / "NEWDAY"));
+}
+
+}  // namespace
