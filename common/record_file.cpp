@@ -53,12 +53,16 @@ bool accessRefused(int error) {
   return error == EACCES || error == EPERM || error == EROFS || error == EISDIR || error == ETXTBSY;
 }
 
-disk::OpenResult openWithFallback(const std::string& path, disk::Access& access) {
+// Opens with the first access granted; readOnlyStorage tells that writing
+// was refused because the storage itself is read-only.
+disk::OpenResult openWithFallback(const std::string& path, disk::Access& access,
+                                  bool& readOnlyStorage) {
   disk::OpenResult result;
   for (disk::Access tried :
        {disk::Access::kReadWrite, disk::Access::kWriteOnly, disk::Access::kReadOnly}) {
     result = disk::openExisting(path, tried);
     access = tried;
+    if (result.error == EROFS) readOnlyStorage = true;
     if (result.error == 0 || !accessRefused(result.error)) return result;
   }
   return result;
@@ -101,11 +105,13 @@ void open(int slot, std::string_view name, int recordLength, Where where) {
   if (resolved.device) fatalError(failure::kDeviceUnavailable, where);
 
   disk::Access access = disk::Access::kReadWrite;
-  disk::OpenResult opened = openWithFallback(resolved.path, access);
+  bool readOnlyStorage = false;
+  disk::OpenResult opened = openWithFallback(resolved.path, access, readOnlyStorage);
   if (opened.error == ENOENT) {
     opened = disk::createFile(resolved.path);
     if (opened.error == EEXIST) {
-      opened = openWithFallback(resolved.path, access);  // another process made it meanwhile
+      opened = openWithFallback(resolved.path, access,
+                                readOnlyStorage);  // another process made it meanwhile
     } else if (opened.error != 0) {
       fatalError(failure::fromErrno(opened.error, FileAction::kCreate), where);
     }
@@ -121,8 +127,9 @@ void open(int slot, std::string_view name, int recordLength, Where where) {
     disk::closeHandle(opened.handle);
     fatalError(failure::kOutOfMemory, where);
   }
-  slots[slot] = RecordFile{std::move(resolved.path), opened.handle, access, recordLength,
-                           std::move(buffer),        ++openings};
+  slots[slot] =
+      RecordFile{std::move(resolved.path), opened.handle, access, readOnlyStorage, recordLength,
+                 std::move(buffer),        ++openings};
 }
 
 namespace detail {
@@ -192,6 +199,8 @@ void writeRecord(int slot, std::int32_t number, Where where) {
   if (written.error == 0) return;
   int code = written.error == EINVAL ? failure::kBadRecordNumber
                                      : failure::fromErrno(written.error, FileAction::kWrite);
+  // A file that read-only storage let us open only for reading.
+  if (written.error == EBADF && file.readOnlyStorage) code = failure::kPermissionDenied;
   if (code == failure::kDiskFull) {
     // What reached the file stays; the file is closed before the report.
     release(slot);

@@ -41,6 +41,7 @@ struct RecordFile {
   std::string resolvedName;
   int handle = -1;
   disk::Access access = disk::Access::kReadWrite;
+  bool readOnlyStorage = false;  // writing was refused by read-only storage
   int recordLength = 0;
   std::unique_ptr<std::uint8_t[]> buffer;
   std::uint32_t generation = 0;  // unique per opening, so old fields go empty
