@@ -1,0 +1,56 @@
+// Helpers of the splitter tests: runs of the built DIURNIX, log and day-file
+// fixtures, a plain model of the split, and the failure report.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "child_process.h"
+
+namespace splitter_tests {
+
+inline constexpr std::string_view kTitle =
+    "DIURNIX - Version 1.1 - Divide PCBoard Caller Log Into Days";
+inline constexpr std::string_view kMakerNotice =
+    "Caller Log Tools - free software without warranty, source included";
+inline constexpr std::string_view kThanks = "Thank You For Using Diurnix!";
+inline constexpr std::string_view kFirstHelpLine =
+    "Diurnix.EXE is for the use of PCBoard Version 12 and 14 SYSOPs. This program";
+inline constexpr std::string_view kReturnPrompt = "Hit any key to return to system";
+
+// DIURNIX with the arguments, in directory; standard input is /dev/null and
+// standard output a pipe.
+testing_support::ChildResult runDiurnix(const std::filesystem::path& directory,
+                                        const std::vector<std::string>& arguments = {});
+
+// Log records of the texts, each ended by the terminator.
+std::string logRecords(const std::vector<std::string>& texts, std::string_view terminator = "\r\n");
+
+// Day-file records of the texts: as the splitter writes them, ended by CR LF.
+std::string dayRecords(const std::vector<std::string>& texts);
+
+// Every ordinary file of a directory by name, with its bytes.
+std::map<std::string, std::string> filesIn(const std::filesystem::path& directory);
+
+// What a split leaves: every file by name (CALLER included), and the exit status.
+struct SplitResult {
+  std::map<std::string, std::string> files;
+  int status = 0;
+};
+
+// The split worked out plainly. It knows only date keys made of characters
+// that need no name rule beyond upper-casing a to z: a key that holds a slash,
+// a backslash or a wildcard ends the run with 64, as the real one does.
+SplitResult modelSplit(const std::string& log, std::map<std::string, std::string> dayFiles);
+
+// Whether the output ends in the report line of the message, as in
+// "\r\nBad file name in module DIURNIX  at address 1A2B:3C4D\r\n", the address
+// being two groups of four capital hex digits.
+testing::AssertionResult endsWithReport(const std::string& output, std::string_view message);
+
+}  // namespace splitter_tests
