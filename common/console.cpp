@@ -66,8 +66,10 @@ void Console::writeCharacter(std::uint8_t code) {
 
 void Console::control(std::uint8_t code) {
   const bool inWindow = cursorRow_ >= windowTop_ && cursorRow_ <= windowBottom_;
-  // Cursor moves leave the state past column 80 first.
-  const int column = std::min(cursorColumn_, kColumns);
+  // A cursor move leaves the state past column 80 first, even where the
+  // cursor then stays: the next character goes to column 80, not a new line.
+  if (code >= 28 && cursorColumn_ > kColumns) cursorColumn_ = kColumns;
+  const int column = cursorColumn_;
   switch (code) {
     case 7:
       if (terminal_) terminal_->bell();
@@ -205,6 +207,10 @@ void Console::hideKeyLabels() {
   use();
   if (keyLabelsShown_) blankRow(kLabelRow);
   keyLabelsShown_ = false;
+}
+
+void Console::flush() {
+  if (terminal_) terminal_->flush();
 }
 
 void Console::restoreConsole() {

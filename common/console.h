@@ -47,6 +47,8 @@ class Console {
   void resetScrollWindow();
   void drawTitleBox(Where where = Where::current());
   void restoreConsole();
+  // Sends what the terminal has gathered so far, before a pause in the run.
+  void flush();
 
   const Cell& cell(int row, int column) const { return cells_[row - 1][column - 1]; }
   // The 80 character codes of a row.

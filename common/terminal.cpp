@@ -111,8 +111,26 @@ void Terminal::writeDirect(std::string_view bytes) {
   writeAll(handle_, bytes);
 }
 
+// Keys typed during the run must not be echoed onto the screen, where they
+// would also move the cursor behind the renderer's back; and the break key,
+// whose signal the run ignores, must not throw away output still on its way
+// to the terminal. A run in the background leaves the mode alone.
+void Terminal::quietKeyboard() {
+  if (::tcgetpgrp(handle_) != ::getpgrp() || ::tcgetattr(handle_, &keyboardAtStart_) != 0) return;
+  termios quiet = keyboardAtStart_;
+  quiet.c_lflag &= static_cast<tcflag_t>(~(ECHO | ECHONL));
+  quiet.c_lflag |= NOFLSH;
+  keyboardQuieted_ = ::tcsetattr(handle_, TCSANOW, &quiet) == 0;
+}
+
+void Terminal::restoreKeyboard() {
+  if (keyboardQuieted_) ::tcsetattr(handle_, TCSANOW, &keyboardAtStart_);
+  keyboardQuieted_ = false;
+}
+
 void Terminal::started() {
   if (plainStream()) return;
+  quietKeyboard();
   if (plainAttributes_) emitCapability(plainAttributes_);
   if (hideCursor_) emitCapability(hideCursor_);
 }
@@ -211,6 +229,7 @@ void Terminal::restored(int cursorRow, int cursorColumn) {
     if (showCursor_) emitCapability(showCursor_);
   }
   flush();
+  restoreKeyboard();
 }
 
 namespace keyboard {

@@ -5,7 +5,8 @@
 //    a scroll region. The terminal's own cells mirror the console's top-left
 //    25 x 80 corner (clipped on a smaller terminal); only changes are sent,
 //    the window scrolls with the terminal's scroll region, and code page 437
-//    goes out as UTF-8.
+//    goes out as UTF-8. Until restored, keys typed are not echoed and the
+//    break key throws no output away.
 //  - a plain stream: anything else (a file, a pipe, TERM=dumb, an unknown
 //    TERM). The characters printed go out as they are, each line end as
 //    CR LF; a line left for another row by a cursor move ends with CR LF too,
@@ -14,6 +15,8 @@
 // Output is gathered and written in large pieces, at least every 50 ms while
 // the console is busy, and always before the failure report and at the end.
 #pragma once
+
+#include <termios.h>
 
 #include <chrono>
 #include <cstdint>
@@ -64,6 +67,8 @@ class Terminal {
   void putGlyph(std::uint8_t code);
   bool visible(int row, int column) const { return row <= rows_ && column <= columns_; }
   void flushWhenDue();
+  void quietKeyboard();
+  void restoreKeyboard();
 
   Kind kind_;
   int handle_;
@@ -89,6 +94,9 @@ class Terminal {
   int regionTop_ = 0;
   int regionBottom_ = 0;
   bool handedOver_ = false;
+  // The keyboard's mode as found, while the run keeps typed keys off the screen.
+  termios keyboardAtStart_{};
+  bool keyboardQuieted_ = false;
 
   // The plain stream: whether the current line holds anything.
   bool lineOpen_ = false;

@@ -1,0 +1,143 @@
+// The failure report of a run whose standard streams are no terminals: the
+// exact line, its address, the exit status, and that the report is written
+// before the open files are closed.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+#include <source_location>
+
+#include "child_process.h"
+#include "program_frame.h"
+#include "scratch.h"
+
+namespace {
+
+using testing_support::ChildOptions;
+using testing_support::ChildResult;
+using testing_support::readFile;
+using testing_support::runChild;
+using testing_support::ScratchDirectory;
+
+const std::regex kAddress("[0-9A-F]{4}:[0-9A-F]{4}");
+
+ChildResult runDriver(const std::string& module, const std::vector<std::string>& steps,
+                      const ChildOptions& options = {}) {
+  std::vector<std::string> command = {CONSOLE_DRIVER_PATH, module};
+  command.insert(command.end(), steps.begin(), steps.end());
+  return runChild(command, options);
+}
+
+// The address that a "fail" step announced on standard error.
+std::string announcedAddress(const ChildResult& result) {
+  const std::string prefix = "address ";
+  EXPECT_TRUE(result.errors.starts_with(prefix)) << result.errors;
+  return result.errors.substr(prefix.size(), 9);
+}
+
+// The address at the end of a report line.
+std::string reportedAddress(const std::string& output) {
+  std::smatch found;
+  EXPECT_TRUE(std::regex_search(output, found, kAddress)) << output;
+  return found.str();
+}
+
+TEST(FailureReport, IsOneExactLineAndTheCodeIsTheExitStatus) {
+  struct Case {
+    std::string module;
+    int code;
+    std::string expectedStart;
+  };
+  const std::vector<Case> cases = {
+      {"DIURNIX", 64, "\r\nBad file name in module DIURNIX  at address "},
+      {"HEBDOMAX", 75, "\r\nPath/File access error in module HEBDOMAX at address "},
+      {"HEBDOMAX", 200, "\r\nUnprintable error in module HEBDOMAX at address "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expectedStart);
+    const ChildResult result = runDriver(c.module, {"fail " + std::to_string(c.code)});
+    const std::string address = announcedAddress(result);
+    EXPECT_TRUE(std::regex_match(address, kAddress)) << address;
+    EXPECT_EQ(result.output, c.expectedStart + address + "\r\n");
+    EXPECT_EQ(result.exitStatus, c.code);
+  }
+}
+
+TEST(FailureReport, FollowsWhatThePlainStreamHolds) {
+  // After a line end the report's own line end leaves a blank line; after a
+  // text without one it ends that line.
+  ChildResult afterLine = runDriver("DIURNIX", {"line hello", "fail 61"});
+  EXPECT_EQ(afterLine.output, "hello\r\n\r\nDisk full in module DIURNIX  at address " +
+                                  announcedAddress(afterLine) + "\r\n");
+  ChildResult afterText = runDriver("DIURNIX", {"print part", "fail 61"});
+  EXPECT_EQ(afterText.output, "part\r\nDisk full in module DIURNIX  at address " +
+                                  announcedAddress(afterText) + "\r\n");
+}
+
+TEST(FailureReport, NoPromptWhenTheStandardStreamsAreNoTerminals) {
+  // Standard input from a pipe that holds keys: the run must not wait for one.
+  ChildOptions typed;
+  typed.standardInput = "xyz\n";
+  const ChildResult result = runDriver("DIURNIX", {"line text", "fail 64"}, typed);
+  EXPECT_EQ(result.exitStatus, 64);
+  EXPECT_EQ(result.output.find(kReturnPrompt), std::string::npos) << result.output;
+}
+
+TEST(NormalEnd, ExitsZeroAndWritesNothingOfItsOwn) {
+  EXPECT_EQ(runDriver("DIURNIX", {"end"}).output, "");
+  EXPECT_EQ(runDriver("DIURNIX", {"end"}).exitStatus, 0);
+  const ChildResult afterText = runDriver("HEBDOMAX", {"line text", "end"});
+  EXPECT_EQ(afterText.output, "text\r\n");
+  EXPECT_EQ(afterText.exitStatus, 0);
+}
+
+TEST(ReportAddress, IsStableAcrossRunsAndDiffersBetweenCallSites) {
+  const std::string failSite = announcedAddress(runDriver("DIURNIX", {"fail 64"}));
+  EXPECT_EQ(announcedAddress(runDriver("DIURNIX", {"fail 64"})), failSite);
+
+  // Console checks fail inside the console, reporting the place of their call.
+  const std::string locateSite = reportedAddress(runDriver("DIURNIX", {"locate 3 81"}).output);
+  const std::string modeSite = reportedAddress(runDriver("DIURNIX", {"mode 1 0 0"}).output);
+  EXPECT_EQ(reportedAddress(runDriver("DIURNIX", {"locate 0 1"}).output), locateSite);
+  EXPECT_NE(locateSite, failSite);
+  EXPECT_NE(modeSite, failSite);
+  EXPECT_NE(modeSite, locateSite);
+}
+
+TEST(ReportAddress, IsTwoGroupsOfFourCapitalHexDigitsPerLine) {
+  const std::source_location first = std::source_location::current();
+  const std::source_location second = std::source_location::current();
+  EXPECT_TRUE(std::regex_match(reportAddress(first), kAddress)) << reportAddress(first);
+  EXPECT_EQ(reportAddress(first), reportAddress(first));
+  EXPECT_NE(reportAddress(first), reportAddress(second));
+}
+
+TEST(FailureReport, IsWrittenBeforeTheOpenFilesAreClosed) {
+  ScratchDirectory scratch;
+  const auto trace = scratch / "trace.txt";
+  ChildOptions here;
+  here.directory = scratch.path();
+  const ChildResult traced =
+      runChild({"strace", "-f", "-y", "-s", "200", "-e", "trace=write,close", "-o", trace.string(),
+                CONSOLE_DRIVER_PATH, "DIURNIX", "open DAYFILE", "open OTHER", "fail 64"},
+               here);
+  if (traced.exitStatus != 64) GTEST_SKIP() << "strace cannot trace here: " << traced.errors;
+
+  std::ifstream lines(trace);
+  int number = 0, reportLine = 0, dayFileClosed = 0, otherClosed = 0;
+  for (std::string line; std::getline(lines, line);) {
+    ++number;
+    if (line.find("write(1") != std::string::npos &&
+        line.find("Bad file name in module") != std::string::npos && reportLine == 0) {
+      reportLine = number;
+    }
+    if (line.find("close(") == std::string::npos) continue;
+    if (line.find("/DAYFILE>") != std::string::npos) dayFileClosed = number;
+    if (line.find("/OTHER>") != std::string::npos) otherClosed = number;
+  }
+  ASSERT_GT(reportLine, 0) << readFile(trace);
+  EXPECT_GT(dayFileClosed, reportLine) << readFile(trace);
+  EXPECT_GT(otherClosed, reportLine) << readFile(trace);
+}
+
+}  // namespace
