@@ -1,12 +1,22 @@
 #include "console.h"
 
+#include <algorithm>
+#include <cstring>
+#include <numeric>
+
 #include "cp437.h"
 #include "failure.h"
 #include "program_frame.h"
 #include "terminal.h"
 
 Console::Console(Terminal* terminal, bool colourAtStart)
-    : colourOn_(colourAtStart), startColourOn_(colourAtStart), terminal_(terminal) {}
+    : colourOn_(colourAtStart), startColourOn_(colourAtStart), terminal_(terminal) {
+  for (Row& row : rows_) {
+    row.codes.fill(' ');
+    row.attributes.fill(kLightGreyOnBlack);
+  }
+  std::iota(rowOrder_.begin(), rowOrder_.end(), std::uint8_t{0});
+}
 
 Console& console() {
   static Console theConsole;
@@ -15,7 +25,8 @@ Console& console() {
 
 std::string Console::rowText(int row) const {
   std::string text;
-  for (const Cell& cell : cells_[row - 1]) text += static_cast<char>(cell.code);
+  const Row& shown = rowAt(row);
+  text.assign(shown.codes.begin(), shown.codes.end());
   return text;
 }
 
@@ -36,13 +47,16 @@ void Console::moveCursor(int row, int column) {
 }
 
 void Console::blankRow(int row) {
-  cells_[row - 1].fill(Cell{' ', blankAttribute_});
+  rowAt(row).codes.fill(' ');
+  rowAt(row).attributes.fill(blankAttribute_);
   if (terminal_) terminal_->rowBlanked(row);
 }
 
 void Console::scrollWindow() {
-  for (int row = windowTop_; row < windowBottom_; ++row) cells_[row - 1] = cells_[row];
-  cells_[windowBottom_ - 1].fill(Cell{' ', blankAttribute_});
+  std::rotate(rowOrder_.begin() + windowTop_ - 1, rowOrder_.begin() + windowTop_,
+              rowOrder_.begin() + windowBottom_);
+  rowAt(windowBottom_).codes.fill(' ');
+  rowAt(windowBottom_).attributes.fill(blankAttribute_);
   if (terminal_) terminal_->windowScrolled(windowTop_, windowBottom_, *this);
 }
 
@@ -59,7 +73,8 @@ void Console::lineEnd() {
 
 void Console::writeCharacter(std::uint8_t code) {
   if (cursorColumn_ > kColumns) lineEnd();
-  cells_[cursorRow_ - 1][cursorColumn_ - 1] = Cell{code, attribute_};
+  rowAt(cursorRow_).codes[cursorColumn_ - 1] = code;
+  rowAt(cursorRow_).attributes[cursorColumn_ - 1] = attribute_;
   if (terminal_) terminal_->cellWritten(cursorRow_, cursorColumn_, code);
   ++cursorColumn_;
 }
@@ -119,14 +134,29 @@ void Console::print(std::string_view text) {
   use();
   const int filled = cursorColumn_ - 1;
   if (filled > 0 && static_cast<int>(text.size()) > kColumns - filled) lineEnd();
-  for (char c : text) {
-    auto code = static_cast<std::uint8_t>(c);
-    if (code >= 32) {
-      writeCharacter(code);
-    } else {
+  while (!text.empty()) {
+    auto code = static_cast<std::uint8_t>(text.front());
+    if (code < 32) {
       control(code);
+      text.remove_prefix(1);
+      continue;
     }
+    if (cursorColumn_ > kColumns) lineEnd();
+    // The printable characters that go on this row, in one piece.
+    std::size_t run = 1;
+    const auto room = static_cast<std::size_t>(kColumns - cursorColumn_ + 1);
+    while (run < room && run < text.size() && static_cast<std::uint8_t>(text[run]) >= 32) ++run;
+    writeRun(text.substr(0, run));
+    text.remove_prefix(run);
   }
+}
+
+void Console::writeRun(std::string_view codes) {
+  Row& row = rowAt(cursorRow_);
+  std::memcpy(&row.codes[cursorColumn_ - 1], codes.data(), codes.size());
+  std::memset(&row.attributes[cursorColumn_ - 1], attribute_, codes.size());
+  if (terminal_) terminal_->cellsWritten(cursorRow_, cursorColumn_, codes);
+  cursorColumn_ += static_cast<int>(codes.size());
 }
 
 void Console::printLine(std::string_view text) {

@@ -50,7 +50,10 @@ class Console {
   // Sends what the terminal has gathered so far, before a pause in the run.
   void flush();
 
-  const Cell& cell(int row, int column) const { return cells_[row - 1][column - 1]; }
+  Cell cell(int row, int column) const {
+    const Row& shown = rowAt(row);
+    return {shown.codes[column - 1], shown.attributes[column - 1]};
+  }
   // The 80 character codes of a row.
   std::string rowText(int row) const;
   int cursorRow() const { return cursorRow_; }
@@ -67,12 +70,22 @@ class Console {
   void scrollWindow();
   void blankRow(int row);
   void writeCharacter(std::uint8_t code);
+  void writeRun(std::string_view codes);  // printable, and fitting in the row
   void control(std::uint8_t code);
   void moveCursor(int row, int column);
   void reinitialise();
   bool plainStream() const;
 
-  std::array<std::array<Cell, kColumns>, kRows> cells_{};
+  // The cells, a row at a time; scrolling reorders rows instead of copying them.
+  struct Row {
+    std::array<std::uint8_t, kColumns> codes;
+    std::array<std::uint8_t, kColumns> attributes;
+  };
+  Row& rowAt(int row) { return rows_[rowOrder_[row - 1]]; }
+  const Row& rowAt(int row) const { return rows_[rowOrder_[row - 1]]; }
+
+  std::array<Row, kRows> rows_;
+  std::array<std::uint8_t, kRows> rowOrder_;  // screen row r shows rows_[rowOrder_[r - 1]]
   std::uint8_t attribute_ = kLightGreyOnBlack;
   std::uint8_t blankAttribute_ = kLightGreyOnBlack;
   int cursorRow_ = 1;

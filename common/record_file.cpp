@@ -117,7 +117,8 @@ void open(int slot, std::string_view name, int recordLength, Where where) {
     }
   }
   if (opened.error != 0) fatalError(failure::fromErrno(opened.error, FileAction::kOpen), where);
-  if (disk::isDirectory(opened.handle)) {
+  // Only reading is granted on a directory; it is no record file.
+  if (access == disk::Access::kReadOnly && disk::isDirectory(opened.handle)) {
     disk::closeHandle(opened.handle);
     fatalError(failure::kPathFileAccessError, where);
   }

@@ -114,12 +114,15 @@ void Terminal::writeDirect(std::string_view bytes) {
 // Keys typed during the run must not be echoed onto the screen, where they
 // would also move the cursor behind the renderer's back; and the break key,
 // whose signal the run ignores, must not throw away output still on its way
-// to the terminal. A run in the background leaves the mode alone.
+// to the terminal. Output goes out as sent, without the line discipline's
+// processing: the renderer addresses every move itself. A run in the
+// background leaves the mode alone.
 void Terminal::quietKeyboard() {
   if (::tcgetpgrp(handle_) != ::getpgrp() || ::tcgetattr(handle_, &keyboardAtStart_) != 0) return;
   termios quiet = keyboardAtStart_;
   quiet.c_lflag &= static_cast<tcflag_t>(~(ECHO | ECHONL));
   quiet.c_lflag |= NOFLSH;
+  quiet.c_oflag &= static_cast<tcflag_t>(~OPOST);
   keyboardQuieted_ = ::tcsetattr(handle_, TCSANOW, &quiet) == 0;
 }
 
@@ -136,19 +139,33 @@ void Terminal::started() {
 }
 
 void Terminal::cellWritten(int row, int column, std::uint8_t code) {
+  const char byte = static_cast<char>(code);
+  cellsWritten(row, column, std::string_view(&byte, 1));
+}
+
+void Terminal::cellsWritten(int row, int column, std::string_view codes) {
   if (plainStream()) {
-    putGlyph(code);
+    if (utf8_) {
+      for (char code : codes) putGlyph(static_cast<std::uint8_t>(code));
+    } else {
+      pending_ += codes;
+    }
     lineOpen_ = true;
     if (pending_.size() >= kFlushBytes) flush();
     return;
   }
   handedOver_ = false;
-  if (!visible(row, column)) return;
+  if (row > rows_ || column > columns_) return;
+  int shown = std::min(static_cast<int>(codes.size()), columns_ - column + 1);
   // Without the pending-wrap state, the bottom-right cell would scroll the screen.
-  if (lastCellScrolls_ && row == rows_ && column == columns_) return;
+  if (lastCellScrolls_ && row == rows_ && column + shown - 1 == columns_) --shown;
+  if (shown <= 0) return;
   moveTo(row, column);
-  putGlyph(code);
-  if (++cursorColumn_ > columns_) cursorRow_ = cursorColumn_ = 0;  // wrap state differs by terminal
+  for (char code : codes.substr(0, static_cast<std::size_t>(shown))) {
+    putGlyph(static_cast<std::uint8_t>(code));
+  }
+  cursorColumn_ += shown;
+  if (cursorColumn_ > columns_) cursorRow_ = cursorColumn_ = 0;  // wrap state differs by terminal
   if (pending_.size() >= kFlushBytes) flush();
 }
 

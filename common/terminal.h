@@ -40,6 +40,8 @@ class Terminal {
   // What the console tells its terminal.
   void started();
   void cellWritten(int row, int column, std::uint8_t code);
+  // A run of cells written on one row from the column on.
+  void cellsWritten(int row, int column, std::string_view codes);
   void rowBlanked(int row);
   void windowScrolled(int top, int bottom, const Console& model);
   void lineEnded();
