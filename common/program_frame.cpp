@@ -2,6 +2,7 @@
 
 #include <signal.h>
 
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -21,7 +22,17 @@ std::string moduleName = "        ";
 std::optional<Terminal> runTerminal;
 struct sigaction breakKeyAtStart {};
 bool breakKeySaved = false;
-int exitCode = 0;
+RunEnd runEnd = nullptr;
+volatile std::sig_atomic_t stopSignal = 0;
+
+extern "C" void noteStopRequest(int signal) {
+  stopSignal = signal;
+}
+
+[[noreturn]] void endRun(int status) {
+  if (runEnd) runEnd(status);
+  std::exit(status);
+}
 
 Terminal& terminalForReports() {
   if (!runTerminal) runTerminal = Terminal::plainStreamTo(1, false);
@@ -33,7 +44,6 @@ void restoreBreakKey() {
 }
 
 void writeReport(int code, std::source_location where) {
-  if (exitCode == 0) exitCode = code;
   terminalForReports().writeDirect(failureReport(code, moduleName, where));
 }
 
@@ -54,6 +64,13 @@ void beginProgram(std::string_view name) {
   // A reader that goes away takes the echo with it, never the split.
   ::sigaction(SIGPIPE, &ignore, nullptr);
 
+  // Without SA_RESTART, so that a wait for a key ends too.
+  struct sigaction note {};
+  note.sa_handler = noteStopRequest;
+  sigemptyset(&note.sa_mask);
+  ::sigaction(SIGHUP, &note, nullptr);
+  ::sigaction(SIGTERM, &note, nullptr);
+
   runTerminal = Terminal::forStandardOutput();
   console().attach(&*runTerminal);
 }
@@ -62,7 +79,23 @@ void endProgram() {
   records::closeAll();
   console().restoreConsole();
   restoreBreakKey();
-  std::exit(0);
+  endRun(0);
+}
+
+void stopIfRequested() {
+  if (stopSignal == 0) return;
+  const int signal = stopSignal;
+  records::closeAllReporting([](int) {});
+  console().restoreConsole();
+  restoreBreakKey();
+  // End as the signal would have ended the run, for whoever waits on it.
+  ::signal(signal, SIG_DFL);
+  ::raise(signal);
+  std::_Exit(128 + signal);
+}
+
+void setRunEnd(RunEnd end) {
+  runEnd = end;
 }
 
 void fatalError(int code, std::source_location where) {
@@ -76,11 +109,12 @@ void fatalError(int code, std::source_location where) {
     terminal.writeDirect("\r\n");
     terminal.writeDirect(kReturnPrompt);
     keyboard::waitForFreshKey(kPauseBeforeKey);
+    stopIfRequested();
     terminal.writeDirect("\r\n");
   }
   console().restoreConsole();
   restoreBreakKey();
-  std::exit(exitCode);
+  endRun(code);
 }
 
 std::string reportAddress(std::source_location where) {

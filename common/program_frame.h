@@ -5,6 +5,11 @@
 // ignored until the run ends. endProgram and fatalError end it for good;
 // endProgram exits with status 0, fatalError with the failure code.
 //
+// A hang-up or a termination request (SIGHUP, SIGTERM) is noted when it
+// arrives and acted on at the next record operation, so that no record is
+// left half-written: the files are closed, the terminal is handed back, and
+// the run dies of the signal.
+//
 // The failure report is one line written straight to standard output, not
 // through the console: CR LF, the message, " in module ", the eight-character
 // module name, " at address ", the address of the call that failed, CR LF.
@@ -21,6 +26,14 @@ void beginProgram(std::string_view moduleName);
 [[noreturn]] void endProgram();
 
 [[noreturn]] void fatalError(int code, std::source_location where);
+
+// Ends the run here if a hang-up or termination request has arrived.
+void stopIfRequested();
+
+// How a run's process ends (std::exit by default). Tests that run a whole
+// flow inside their own process replace it, for instance by a throw.
+using RunEnd = void (*)(int status);
+void setRunEnd(RunEnd end);
 
 // The report address of a call site: two groups of four capital hex digits, a
 // hash of its file's name and line, so the same call gives the same address

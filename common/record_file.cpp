@@ -96,6 +96,7 @@ bool matches(std::string_view pattern, std::string_view name) {
 }  // namespace
 
 void open(int slot, std::string_view name, int recordLength, Where where) {
+  stopIfRequested();
   ResolvedName resolved = resolveName(name, NameUse::kOpen, currentDirectoryOrFail(where));
   if (resolved.failure != 0) fatalError(resolved.failure, where);
   if (!validSlot(slot)) fatalError(failure::kBadFileNameOrNumber, where);
@@ -173,6 +174,7 @@ std::optional<std::uint64_t> recordPosition(std::int32_t number, int recordLengt
 }  // namespace
 
 void readRecord(int slot, std::int32_t number, Where where) {
+  stopIfRequested();
   if (number < 1) fatalError(failure::kBadRecordNumber, where);
   RecordFile& file = openFileIn(slot, where);
   std::optional<std::uint64_t> position = recordPosition(number, file.recordLength);
@@ -190,6 +192,7 @@ void readRecord(int slot, std::int32_t number, Where where) {
 }
 
 void writeRecord(int slot, std::int32_t number, Where where) {
+  stopIfRequested();
   if (number < 1) fatalError(failure::kBadRecordNumber, where);
   RecordFile& file = openFileIn(slot, where);
   std::optional<std::uint64_t> position = recordPosition(number, file.recordLength);
@@ -235,6 +238,7 @@ void closeAllReporting(void (*report)(int code)) {
 }
 
 void deleteFile(std::string_view name, Where where) {
+  stopIfRequested();
   ResolvedName resolved = resolveName(name, NameUse::kDelete, currentDirectoryOrFail(where));
   if (resolved.failure != 0) fatalError(resolved.failure, where);
   if (resolved.device) fatalError(failure::kFileNotFound, where);

@@ -269,8 +269,8 @@ void waitForFreshKey(std::chrono::milliseconds pause) {
   std::this_thread::sleep_for(pause);
   ::tcflush(STDIN_FILENO, TCIFLUSH);
   char key = 0;
-  while (::read(STDIN_FILENO, &key, 1) < 0 && errno == EINTR) {
-  }
+  // Only a hang-up or termination request interrupts the wait; it ends it.
+  (void)::read(STDIN_FILENO, &key, 1);
   // The rest of a key that sends several bytes (an arrow, a function key).
   ::tcflush(STDIN_FILENO, TCIFLUSH);
   if (canSetMode) ::tcsetattr(STDIN_FILENO, TCSANOW, &saved);
