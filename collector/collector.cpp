@@ -32,7 +32,7 @@ void copyDayFile(std::int16_t count) {
     std::string_view text = records::fieldText(dayRecord);
     int target = records::recordCount(kWeekSlot) + 1;
     if (target > records::kMaxRecords) {
-      fatalError(failure::kOverflow, std::source_location::current());
+      fatalError(failure::kOverflow, CallSite::current());
     }
     records::fitText(weekRecord, text);
     records::writeRecord(kWeekSlot, target);

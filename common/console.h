@@ -12,9 +12,10 @@
 
 #include <array>
 #include <cstdint>
-#include <source_location>
 #include <string>
 #include <string_view>
+
+#include "call_site.h"
 
 class Terminal;
 
@@ -31,7 +32,7 @@ class Console {
     std::uint8_t attribute = kLightGreyOnBlack;
   };
 
-  using Where = std::source_location;
+  using Where = CallSite;
 
   explicit Console(Terminal* terminal = nullptr, bool colourAtStart = true);
 

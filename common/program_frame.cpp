@@ -43,12 +43,12 @@ void restoreBreakKey() {
   if (breakKeySaved) ::sigaction(SIGINT, &breakKeyAtStart, nullptr);
 }
 
-void writeReport(int code, std::source_location where) {
+void writeReport(int code, CallSite where) {
   terminalForReports().writeDirect(failureReport(code, moduleName, where));
 }
 
 void reportCloseFailure(int code) {
-  writeReport(code, std::source_location::current());
+  writeReport(code, CallSite::current());
 }
 
 }  // namespace
@@ -98,7 +98,7 @@ void setRunEnd(RunEnd end) {
   runEnd = end;
 }
 
-void fatalError(int code, std::source_location where) {
+void fatalError(int code, CallSite where) {
   Terminal& terminal = terminalForReports();
   if (console().screenUsed()) {
     terminal.prepareForPlainWrites(console().cursorRow(), console().cursorColumn());
@@ -117,8 +117,8 @@ void fatalError(int code, std::source_location where) {
   endRun(code);
 }
 
-std::string reportAddress(std::source_location where) {
-  std::string_view file = where.file_name();
+std::string reportAddress(CallSite where) {
+  std::string_view file = where.fileName;
   if (std::size_t slash = file.rfind('/'); slash != std::string_view::npos) {
     file.remove_prefix(slash + 1);
   }
@@ -129,13 +129,13 @@ std::string reportAddress(std::source_location where) {
   };
   for (char c : file) mix(c);
   mix(':');
-  for (char c : std::to_string(where.line())) mix(c);
+  for (char c : std::to_string(where.line)) mix(c);
   char text[10];
   std::snprintf(text, sizeof text, "%04X:%04X", hash >> 16, hash & 0xFFFFu);
   return text;
 }
 
-std::string failureReport(int code, std::string_view name, std::source_location where) {
+std::string failureReport(int code, std::string_view name, CallSite where) {
   std::string report = "\r\n";
   report += failure::message(code);
   report += " in module ";

@@ -15,9 +15,10 @@
 // module name, " at address ", the address of the call that failed, CR LF.
 #pragma once
 
-#include <source_location>
 #include <string>
 #include <string_view>
+
+#include "call_site.h"
 
 inline constexpr std::string_view kReturnPrompt = "Hit any key to return to system";
 
@@ -25,7 +26,7 @@ void beginProgram(std::string_view moduleName);
 
 [[noreturn]] void endProgram();
 
-[[noreturn]] void fatalError(int code, std::source_location where);
+[[noreturn]] void fatalError(int code, CallSite where);
 
 // Ends the run here if a hang-up or termination request has arrived.
 void stopIfRequested();
@@ -38,7 +39,7 @@ void setRunEnd(RunEnd end);
 // The report address of a call site: two groups of four capital hex digits, a
 // hash of its file's name and line, so the same call gives the same address
 // in every run.
-std::string reportAddress(std::source_location where);
+std::string reportAddress(CallSite where);
 
 // The whole report line, line ends included.
-std::string failureReport(int code, std::string_view moduleName, std::source_location where);
+std::string failureReport(int code, std::string_view moduleName, CallSite where);

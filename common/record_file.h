@@ -21,10 +21,10 @@
 #include <array>
 #include <cstdint>
 #include <memory>
-#include <source_location>
 #include <string>
 #include <string_view>
 
+#include "call_site.h"
 #include "file_system.h"
 
 namespace records {
@@ -34,7 +34,7 @@ inline constexpr int kLastSlot = 255;
 inline constexpr int kDefaultRecordLength = 128;
 inline constexpr int kMaxRecords = 32767;
 
-using Where = std::source_location;
+using Where = CallSite;
 
 // One open file of a slot.
 struct RecordFile {

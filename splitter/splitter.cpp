@@ -50,14 +50,14 @@ bool readNextLogRecord(std::string& into) {
 void openDayFile() {
   if (run.dateKey.find_first_of("/\\") != std::string::npos) {
     // A key names a file in the current directory and nowhere else.
-    fatalError(failure::kBadFileName, std::source_location::current());
+    fatalError(failure::kBadFileName, CallSite::current());
   }
   records::open(kDaySlot, run.dateKey, kLogRecordLength);
   auto [text, terminator] = records::defineFields(kDaySlot, {kTextWidth, kTerminatorWidth});
   run.dayText = text;
   run.dayTerminator = terminator;
   int next = records::recordCount(kDaySlot) + 1;
-  if (next > records::kMaxRecords) fatalError(failure::kOverflow, std::source_location::current());
+  if (next > records::kMaxRecords) fatalError(failure::kOverflow, CallSite::current());
   run.nextDayRecord = static_cast<std::int16_t>(next);
 }
 

@@ -21,11 +21,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <source_location>
 #include <stdexcept>
 #include <string>
 #include <thread>
 
+#include "call_site.h"
 #include "console.h"
 #include "console_script.h"
 #include "program_frame.h"
@@ -58,7 +58,7 @@ void waitForTyped(int count) {
 }
 
 [[noreturn]] void fail(int code) {
-  const std::source_location site = std::source_location::current();
+  const CallSite site = CallSite::current();
   std::fprintf(stderr, "address %s\n", reportAddress(site).c_str());
   std::fflush(stderr);
   fatalError(code, site);

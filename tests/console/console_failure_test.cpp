@@ -70,7 +70,7 @@ TEST(ConsoleChecksDeathTest, ReportTheAddressOfTheCaller) {
   model.setScrollWindow(5, 24);
   // The call and the expected place stand on one line.
   // clang-format off
-  const std::string address = reportAddress(std::source_location::current()); auto call = [&] { model.locate(1, 1); };
+  const std::string address = reportAddress(CallSite::current()); auto call = [&] { model.locate(1, 1); };
   // clang-format on
   EXPECT_EXIT(withReportOnStandardError(call), testing::ExitedWithCode(5),
               "at address " + address + "\r\n");

@@ -5,8 +5,8 @@
 
 #include <fstream>
 #include <regex>
-#include <source_location>
 
+#include "call_site.h"
 #include "child_process.h"
 #include "program_frame.h"
 #include "scratch.h"
@@ -105,8 +105,8 @@ TEST(ReportAddress, IsStableAcrossRunsAndDiffersBetweenCallSites) {
 }
 
 TEST(ReportAddress, IsTwoGroupsOfFourCapitalHexDigitsPerLine) {
-  const std::source_location first = std::source_location::current();
-  const std::source_location second = std::source_location::current();
+  const CallSite first = CallSite::current();
+  const CallSite second = CallSite::current();
   EXPECT_TRUE(std::regex_match(reportAddress(first), kAddress)) << reportAddress(first);
   EXPECT_EQ(reportAddress(first), reportAddress(first));
   EXPECT_NE(reportAddress(first), reportAddress(second));
