@@ -117,6 +117,8 @@ TEST(FailureReport, IsWrittenBeforeTheOpenFilesAreClosed) {
   const auto trace = scratch / "trace.txt";
   ChildOptions here;
   here.directory = scratch.path();
+  // The leak checker of a sanitizer build refuses to run under a tracer.
+  here.environment = {"ASAN_OPTIONS=detect_leaks=0:verify_asan_link_order=0"};
   const ChildResult traced =
       runChild({"strace", "-f", "-y", "-s", "200", "-e", "trace=write,close", "-o", trace.string(),
                 CONSOLE_DRIVER_PATH, "DIURNIX", "open DAYFILE", "open OTHER", "fail 64"},
