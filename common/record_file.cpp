@@ -164,23 +164,32 @@ void fitText(const Field& field, std::string_view text) {
 }
 
 namespace {
-// The byte position of record n, or nothing when it does not fit in 32 bits.
-std::optional<std::uint64_t> recordPosition(std::int32_t number, int recordLength) {
-  std::uint64_t position =
-      static_cast<std::uint64_t>(number - 1) * static_cast<std::uint64_t>(recordLength);
-  if (position > 0xFFFFFFFFu) return std::nullopt;
-  return position;
-}
-}  // namespace
 
-void readRecord(int slot, std::int32_t number, Where where) {
+// The open file of a transfer and the byte position of its record, after the
+// checks every transfer makes, in their order.
+struct Transfer {
+  RecordFile& file;
+  std::uint64_t position;
+  std::span<std::uint8_t> buffer;
+};
+
+Transfer prepareTransfer(int slot, std::int32_t number, Where where) {
   stopIfRequested();
   if (number < 1) fatalError(failure::kBadRecordNumber, where);
   RecordFile& file = openFileIn(slot, where);
-  std::optional<std::uint64_t> position = recordPosition(number, file.recordLength);
-  if (!position) fatalError(failure::kBadRecordNumber, where);
-  std::span<std::uint8_t> buffer(file.buffer.get(), static_cast<std::size_t>(file.recordLength));
-  disk::TransferResult read = disk::readAt(file.handle, buffer, *position);
+  const std::uint64_t position =
+      static_cast<std::uint64_t>(number - 1) * static_cast<std::uint64_t>(file.recordLength);
+  if (position > 0xFFFFFFFFu) fatalError(failure::kBadRecordNumber, where);  // beyond 32 bits
+  return {file, position,
+          std::span<std::uint8_t>(file.buffer.get(), static_cast<std::size_t>(file.recordLength))};
+}
+
+}  // namespace
+
+void readRecord(int slot, std::int32_t number, Where where) {
+  Transfer transfer = prepareTransfer(slot, number, where);
+  disk::TransferResult read =
+      disk::readAt(transfer.file.handle, transfer.buffer, transfer.position);
   if (read.error != 0) {
     fatalError(read.error == EINVAL || read.error == EOVERFLOW
                    ? failure::kBadRecordNumber
@@ -188,23 +197,19 @@ void readRecord(int slot, std::int32_t number, Where where) {
                where);
   }
   // A record partly or wholly past the end reads as zeros there.
-  std::memset(buffer.data() + read.bytes, 0, buffer.size() - static_cast<std::size_t>(read.bytes));
+  std::memset(transfer.buffer.data() + read.bytes, 0,
+              transfer.buffer.size() - static_cast<std::size_t>(read.bytes));
 }
 
 void writeRecord(int slot, std::int32_t number, Where where) {
-  stopIfRequested();
-  if (number < 1) fatalError(failure::kBadRecordNumber, where);
-  RecordFile& file = openFileIn(slot, where);
-  std::optional<std::uint64_t> position = recordPosition(number, file.recordLength);
-  if (!position) fatalError(failure::kBadRecordNumber, where);
-  std::span<const std::uint8_t> buffer(file.buffer.get(),
-                                       static_cast<std::size_t>(file.recordLength));
-  disk::TransferResult written = disk::writeAt(file.handle, buffer, *position);
+  Transfer transfer = prepareTransfer(slot, number, where);
+  disk::TransferResult written =
+      disk::writeAt(transfer.file.handle, transfer.buffer, transfer.position);
   if (written.error == 0) return;
   int code = written.error == EINVAL ? failure::kBadRecordNumber
                                      : failure::fromErrno(written.error, FileAction::kWrite);
   // A file that read-only storage let us open only for reading.
-  if (written.error == EBADF && file.readOnlyStorage) code = failure::kPermissionDenied;
+  if (written.error == EBADF && transfer.file.readOnlyStorage) code = failure::kPermissionDenied;
   if (code == failure::kDiskFull) {
     // What reached the file stays; the file is closed before the report.
     release(slot);
