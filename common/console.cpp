@@ -130,6 +130,28 @@ void Console::control(std::uint8_t code) {
   }
 }
 
+namespace {
+
+// How many characters at the start of the text are printable (code 32 and
+// up), eight at a time: a byte is a control code when its top three bits are
+// clear. The echo of a long log spends its time here.
+std::size_t printableRun(std::string_view text) {
+  constexpr std::uint64_t kTopBits = 0xE0E0E0E0E0E0E0E0u;
+  constexpr std::uint64_t kLowBit = 0x0101010101010101u;
+  constexpr std::uint64_t kHighBit = 0x8080808080808080u;
+  std::size_t run = 0;
+  for (; run + 8 <= text.size(); run += 8) {
+    std::uint64_t bytes;
+    std::memcpy(&bytes, text.data() + run, 8);
+    const std::uint64_t top = bytes & kTopBits;  // a zero byte marks a control code
+    if (((top - kLowBit) & ~top & kHighBit) != 0) break;
+  }
+  while (run < text.size() && static_cast<std::uint8_t>(text[run]) >= 32) ++run;
+  return run;
+}
+
+}  // namespace
+
 void Console::print(std::string_view text) {
   use();
   const int filled = cursorColumn_ - 1;
@@ -143,9 +165,8 @@ void Console::print(std::string_view text) {
     }
     if (cursorColumn_ > kColumns) lineEnd();
     // The printable characters that go on this row, in one piece.
-    std::size_t run = 1;
     const auto room = static_cast<std::size_t>(kColumns - cursorColumn_ + 1);
-    while (run < room && run < text.size() && static_cast<std::uint8_t>(text[run]) >= 32) ++run;
+    const std::size_t run = printableRun(text.substr(0, std::min(room, text.size())));
     writeRun(text.substr(0, run));
     text.remove_prefix(run);
   }

@@ -27,13 +27,12 @@ bool isDeviceWord(std::string_view name) {
   return std::find(kDeviceWords.begin(), kDeviceWords.end(), word) != kDeviceWords.end();
 }
 
-// Splits a path at its separators: both slashes in a name, only the slash in
-// the current directory, whose levels may hold a backslash of their own.
-std::vector<std::string> splitLevels(std::string_view path, bool backslashSeparates) {
+// Splits a name at its separators, slash and backslash alike.
+std::vector<std::string> splitLevels(std::string_view path) {
   std::vector<std::string> levels;
   std::string level;
   for (char c : path) {
-    if (c == '/' || (backslashSeparates && c == '\\')) {
+    if (isSeparator(c)) {
       if (!level.empty()) levels.push_back(level);
       level.clear();
     } else {
@@ -59,9 +58,9 @@ int checkLevel(std::string& level, bool wildcardsAllowed) {
   return 0;
 }
 
-std::string joinLevels(const std::vector<std::string>& levels, std::size_t from) {
+std::string joinLevels(const std::vector<std::string>& levels) {
   std::string path;
-  for (std::size_t i = from; i < levels.size(); ++i) path += "/" + levels[i];
+  for (const std::string& level : levels) path += "/" + level;
   return path.empty() ? "/" : path;
 }
 
@@ -76,32 +75,37 @@ ResolvedName resolveName(std::string_view name, NameUse use, std::string_view cu
   if (use == NameUse::kOpen && isDeviceWord(name)) return {0, true, {}};
   if (name.size() >= 2 && name[1] == ':') return {0, true, {}};  // a drive: there are none
 
-  const bool fromRoot = isSeparator(name.front());
-  std::vector<std::string> levels =
-      fromRoot ? std::vector<std::string>{} : splitLevels(currentDirectory, false);
-  // The levels of the current directory that no ".." has taken away; the
-  // length limit counts only what stands below them.
-  std::size_t keptBase = levels.size();
+  // The directory the name starts from: the root, or the current directory
+  // as it stands, which only ".." levels of the name can shorten.
+  std::string base = isSeparator(name.front()) ? "" : std::string(currentDirectory);
+  while (!base.empty() && base.back() == '/') base.pop_back();
 
   std::string upperName;
   for (char c : name) upperName += upper(c);
-  std::vector<std::string> nameLevels = splitLevels(upperName, true);
+  std::vector<std::string> nameLevels = splitLevels(upperName);
+  std::vector<std::string> levels;  // the name's own levels that remain
   for (std::size_t i = 0; i < nameLevels.size(); ++i) {
     std::string& level = nameLevels[i];
     if (level == ".") continue;
     if (level == "..") {
-      if (levels.empty()) return {failure::kBadFileName, false, {}};  // above the root
-      levels.pop_back();
-      keptBase = std::min(keptBase, levels.size());
+      if (!levels.empty()) {
+        levels.pop_back();
+      } else if (!base.empty()) {
+        const std::size_t cut = base.rfind('/');
+        base.resize(cut == std::string::npos ? 0 : cut);
+      } else {
+        return {failure::kBadFileName, false, {}};  // above the root
+      }
       continue;
     }
     const bool last = i + 1 == nameLevels.size();
     if (int code = checkLevel(level, use == NameUse::kDelete && last)) return {code, false, {}};
-    levels.push_back(level);
+    levels.push_back(std::move(level));
   }
 
-  std::string path = joinLevels(levels, 0);
-  std::size_t counted = fromRoot ? path.size() : joinLevels(levels, keptBase).size();
-  if (counted > kMaxResolvedName) return {failure::kBadFileName, false, {}};
-  return {0, false, path};
+  // The limit counts from the start directory's separator on, as if that
+  // directory were the root.
+  const std::string below = joinLevels(levels);
+  if (below.size() > kMaxResolvedName) return {failure::kBadFileName, false, {}};
+  return {0, false, base + (base.empty() || below != "/" ? below : "")};
 }
