@@ -63,6 +63,8 @@ void beginProgram(std::string_view name) {
   breakKeySaved = ::sigaction(SIGINT, &ignore, &breakKeyAtStart) == 0;
   // A reader that goes away takes the echo with it, never the split.
   ::sigaction(SIGPIPE, &ignore, nullptr);
+  // A file size limit makes a write come up short, reported as a full disk.
+  ::sigaction(SIGXFSZ, &ignore, nullptr);
 
   // Without SA_RESTART, so that a wait for a key ends too.
   struct sigaction note {};
@@ -80,6 +82,10 @@ void endProgram() {
   console().restoreConsole();
   restoreBreakKey();
   endRun(0);
+}
+
+bool stopRequested() {
+  return stopSignal != 0;
 }
 
 void stopIfRequested() {

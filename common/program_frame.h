@@ -28,7 +28,9 @@ void beginProgram(std::string_view moduleName);
 
 [[noreturn]] void fatalError(int code, CallSite where);
 
-// Ends the run here if a hang-up or termination request has arrived.
+// Whether a hang-up or termination request has arrived; if so,
+// stopIfRequested ends the run there.
+bool stopRequested();
 void stopIfRequested();
 
 // How a run's process ends (std::exit by default). Tests that run a whole

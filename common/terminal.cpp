@@ -1,15 +1,17 @@
 #include "terminal.h"
 
+#include <poll.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <thread>
 
 #include "console.h"
 #include "cp437.h"
+#include "program_frame.h"
 #include "terminfo.h"
 
 namespace {
@@ -266,13 +268,27 @@ void waitForFreshKey(std::chrono::milliseconds pause) {
     raw.c_cc[VTIME] = 0;
     ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
   }
-  std::this_thread::sleep_for(pause);
-  ::tcflush(STDIN_FILENO, TCIFLUSH);
-  char key = 0;
-  // Only a hang-up or termination request interrupts the wait; it ends it.
-  (void)::read(STDIN_FILENO, &key, 1);
-  // The rest of a key that sends several bytes (an arrow, a function key).
-  ::tcflush(STDIN_FILENO, TCIFLUSH);
+  // A hang-up or termination request ends the wait, one during the pause
+  // included: those signals get through only while the wait sleeps.
+  sigset_t stops, before;
+  sigemptyset(&stops);
+  sigaddset(&stops, SIGHUP);
+  sigaddset(&stops, SIGTERM);
+  ::sigprocmask(SIG_BLOCK, &stops, &before);
+  const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(pause).count();
+  const timespec pauseTime{static_cast<time_t>(nanoseconds / 1000000000),
+                           static_cast<long>(nanoseconds % 1000000000)};
+  if (!stopRequested() && ::ppoll(nullptr, 0, &pauseTime, &before) == 0) {
+    ::tcflush(STDIN_FILENO, TCIFLUSH);
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    if (::ppoll(&input, 1, nullptr, &before) > 0) {
+      char key = 0;
+      (void)::read(STDIN_FILENO, &key, 1);
+      // The rest of a key that sends several bytes (an arrow, a function key).
+      ::tcflush(STDIN_FILENO, TCIFLUSH);
+    }
+  }
+  ::sigprocmask(SIG_SETMASK, &before, nullptr);
   if (canSetMode) ::tcsetattr(STDIN_FILENO, TCSANOW, &saved);
 }
 

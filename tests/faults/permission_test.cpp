@@ -1,0 +1,132 @@
+// Files and directories that an ordinary user may not write: the programs
+// run as an unprivileged user (root passes every permission check) and end
+// with "Path/File access error" (75), leaving what they wrote before; a
+// CALLER that the user may only read is split completely.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "child_process.h"
+#include "fault_support.h"
+#include "scratch.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace fault_tests;
+using testing_support::ChildOptions;
+using testing_support::ChildResult;
+using testing_support::runChild;
+using testing_support::ScratchDirectory;
+using testing_support::writeFile;
+
+constexpr fs::perms kReadableByAll =
+    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read;
+constexpr fs::perms kWritableByAll =
+    kReadableByAll | fs::perms::group_write | fs::perms::others_write;
+constexpr fs::perms kOpenToAll = fs::perms::owner_all | fs::perms::group_read |
+                                 fs::perms::group_exec | fs::perms::others_read |
+                                 fs::perms::others_exec;
+
+// The runs work in <scratch>/work, a directory of root's that the user may
+// enter and read but not write.
+class AsUnprivilegedUser : public testing::Test {
+ protected:
+  void SetUp() override {
+    fs::permissions(scratch.path(), kOpenToAll);
+    freshWorkDirectory();
+    const std::string why = whyNoUnprivilegedRun(work);
+    if (!why.empty()) GTEST_SKIP() << why;
+  }
+
+  void freshWorkDirectory() {
+    fs::remove_all(work);
+    fs::create_directory(work);
+    fs::permissions(work, kOpenToAll);
+  }
+
+  void writeWith(const std::string& name, const std::string& bytes, fs::perms perms) {
+    writeFile(work / name, bytes);
+    fs::permissions(work / name, perms);
+  }
+
+  ChildResult run(const std::vector<std::string>& command) {
+    ChildOptions options;
+    options.directory = work;
+    return runChild(asUnprivilegedUser(command), options);
+  }
+
+  ScratchDirectory scratch;
+  const fs::path work = scratch / "work";
+};
+
+const std::string kLog =
+    records(joined({entry("first", "12-01-88", 3), entry("second", "12-02-88", 2)}));
+
+TEST_F(AsUnprivilegedUser, TheSplitStopsAtADayFileItMayNotCreateOrWrite) {
+  const std::string earlier = records({"an earlier run's record"});
+  const Files days = splitByDate(kLog);
+  struct Case {
+    const char* what;
+    fs::perms firstDayFile;  // none: the file is missing
+    Files after;             // the day files as the run leaves them
+  };
+  const std::vector<Case> cases = {
+      {"the first day file must be created", fs::perms::none, {}},
+      {"the first day file takes its entry, the second must be created",
+       kWritableByAll,
+       {{"12-01-88", earlier + days.at("12-01-88")}}},
+      {"the first day file may only be read", kReadableByAll, {{"12-01-88", earlier}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    freshWorkDirectory();
+    writeWith("CALLER", kLog, kReadableByAll);
+    if (c.firstDayFile != fs::perms::none) writeWith("12-01-88", earlier, c.firstDayFile);
+
+    auto run = this->run({DIURNIX_PATH});
+
+    EXPECT_EQ(run.exitStatus, kPathFileAccessError) << run.errors;
+    EXPECT_TRUE(endsWithReport(run.output, "Path/File access error", kSplitterModule));
+    Files expected = c.after;
+    expected["CALLER"] = kLog;
+    EXPECT_EQ(filesIn(work), expected);
+  }
+}
+
+TEST_F(AsUnprivilegedUser, TheCollectorCannotCreateOrReplaceTheWeekFile) {
+  const std::string lastWeek = records({"last week's 1", "last week's 2"});
+  const std::string dayFile = records(entry("oldest", kWindowOldest, 2));
+  for (bool oldWeekFile : {false, true}) {
+    SCOPED_TRACE(oldWeekFile ? "last week's file is not the user's to delete"
+                             : "no week file yet: it cannot be created");
+    freshWorkDirectory();
+    writeWith(kWindowOldest, dayFile, kReadableByAll);
+    if (oldWeekFile) writeWith("HEBDOMAX.DAT", lastWeek, kReadableByAll);
+
+    auto run = this->run(collectorAtDecember13());
+
+    EXPECT_EQ(run.exitStatus, kPathFileAccessError) << run.errors;
+    EXPECT_TRUE(endsWithReport(run.output, "Path/File access error", kCollectorModule));
+    Files expected{{kWindowOldest, dayFile}};
+    if (oldWeekFile) expected["HEBDOMAX.DAT"] = lastWeek;
+    EXPECT_EQ(filesIn(work), expected);
+  }
+}
+
+TEST_F(AsUnprivilegedUser, ACallerLogItMayOnlyReadIsSplitCompletely) {
+  fs::permissions(work, fs::perms::all);  // the user may create the day files
+  writeWith("CALLER", kLog, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+
+  auto run = this->run({DIURNIX_PATH});
+
+  EXPECT_EQ(run.exitStatus, 0) << run.output << run.errors;
+  Files expected = splitByDate(kLog);
+  expected["CALLER"] = kLog;
+  EXPECT_EQ(filesIn(work), expected);
+}
+
+}  // namespace

@@ -1,0 +1,106 @@
+// Names that cannot become open record files: a day file that is a
+// directory, a path that goes through an ordinary file, and a process that
+// may open no further file. The runs stop with the code of the refusal and
+// leave every file as it was, the records written before included.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "child_process.h"
+#include "fault_support.h"
+#include "scratch.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace fault_tests;
+using testing_support::ChildOptions;
+using testing_support::ChildResult;
+using testing_support::readFile;
+using testing_support::runChild;
+using testing_support::ScratchDirectory;
+using testing_support::writeFile;
+
+ChildResult runIn(const fs::path& directory, const std::vector<std::string>& command) {
+  ChildOptions options;
+  options.directory = directory;
+  return runChild(command, options);
+}
+
+const std::string kLog =
+    records(joined({entry("first", "12-01-88", 3), entry("second", "12-02-88", 2),
+                    entry("third", "12-03-88", 1)}));
+
+TEST(UnusableNames, ADayFileThatIsADirectoryStopsTheSplitBeforeItsEntry) {
+  ScratchDirectory scratch;
+  writeFile(scratch / "CALLER", kLog);
+  fs::create_directory(scratch / "12-02-88");
+
+  auto run = runIn(scratch.path(), {DIURNIX_PATH});
+
+  EXPECT_EQ(run.exitStatus, kPathFileAccessError);
+  EXPECT_TRUE(endsWithReport(run.output, "Path/File access error", kSplitterModule));
+  EXPECT_EQ(filesIn(scratch.path()),
+            (Files{{"CALLER", kLog}, {"12-01-88", splitByDate(kLog).at("12-01-88")}}));
+  EXPECT_TRUE(fs::is_empty(scratch / "12-02-88"));
+  EXPECT_NE(run.output.find("first 3 "), std::string::npos);
+  EXPECT_EQ(run.output.find("second"), std::string::npos) << "the refused entry was shown";
+}
+
+TEST(UnusableNames, APathThroughAnOrdinaryFileIsNotFound) {
+  ScratchDirectory scratch;
+  writeFile(scratch / "PLAIN", "an ordinary file");
+
+  auto run = runIn(scratch.path(),
+                   {RECORD_DRIVER_PATH, "open", "1", "KEPT", "64", "fields", "1", "64", "fit", "1",
+                    "0", "written before", "write", "1", "1", "open", "2", "PLAIN/DAY", "64"});
+
+  EXPECT_EQ(run.exitStatus, kPathNotFound);
+  EXPECT_TRUE(endsWithReport(run.output, "Path not found", "        "));
+  EXPECT_EQ(filesIn(scratch.path()),
+            (Files{{"PLAIN", "an ordinary file"},
+                   {"KEPT", testing_support::logRecord("written before", "  ")}}));
+}
+
+// Standard input, output and error, and one file more: the second file that
+// the program opens finds no free handle. A handle 3 left open by whoever
+// started the test would take the one place.
+std::vector<std::string> withFourHandles(std::vector<std::string> command) {
+  command.insert(command.begin(), {"sh", "-c", "exec 3>&- && ulimit -n 4 && exec \"$@\"", "sh"});
+  return command;
+}
+
+TEST(UnusableNames, TooManyOpenFilesStopTheSplitAtItsFirstDayFile) {
+  ScratchDirectory scratch;
+  writeFile(scratch / "CALLER", kLog);
+
+  auto run = runIn(scratch.path(), withFourHandles({DIURNIX_PATH}));
+
+  EXPECT_EQ(run.exitStatus, kPathFileAccessError) << run.errors;
+  EXPECT_TRUE(endsWithReport(run.output, "Path/File access error", kSplitterModule));
+  EXPECT_EQ(filesIn(scratch.path()), (Files{{"CALLER", kLog}}));
+}
+
+// The real clock: faketime keeps a handle of its own open in the program.
+// Whatever the dates, the first day file opened is refused before it is
+// created.
+TEST(UnusableNames, TooManyOpenFilesStopTheCollectorAtItsFirstDayFile) {
+  ScratchDirectory scratch;
+  writeFile(scratch / "HEBDOMAX.DAT", records({"last week's 1"}));
+
+  auto run = runIn(scratch.path(), withFourHandles({HEBDOMAX_PATH}));
+
+  EXPECT_EQ(run.exitStatus, kPathFileAccessError) << run.errors;
+  EXPECT_TRUE(endsWithReport(run.output, "Path/File access error", kCollectorModule));
+  static const std::regex kFirstDate(
+      "Processing This Date : [0-9]{2}-[0-9]{2}-[0-9]{2}\r\n\r\n"
+      "Path/File access error[^\r\n]*\r\n$");
+  EXPECT_TRUE(std::regex_search(run.output, kFirstDate)) << run.output;
+  // The week file was replaced by an empty one before the day file was refused.
+  EXPECT_EQ(filesIn(scratch.path()), (Files{{"HEBDOMAX.DAT", ""}}));
+}
+
+}  // namespace
