@@ -29,6 +29,14 @@ struct Script {
   std::vector<std::string> steps;  // with one "wait mid"
 };
 
+// Short names for the test list, instead of the parameters' bytes.
+void PrintTo(const PaneSize& size, std::ostream* out) {
+  *out << size.columns << "x" << size.rows;
+}
+void PrintTo(const Script& script, std::ostream* out) {
+  *out << script.name;
+}
+
 std::string repeated(std::string_view pattern, std::size_t length) {
   std::string text;
   while (text.size() < length) text += pattern;
