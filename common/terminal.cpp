@@ -45,12 +45,17 @@ Terminal Terminal::forStandardOutput() {
   if (screen.cursorAddress_ == nullptr || screen.scrollRegion_ == nullptr) {
     return plainStreamTo(handle, true);
   }
-  screen.clearToLineEnd_ = terminfo::text("el");
-  screen.scrollForward_ = terminfo::text("ind");
-  screen.hideCursor_ = terminfo::text("civis");
-  screen.showCursor_ = terminfo::text("cnorm");
-  screen.bell_ = terminfo::text("bel");
-  screen.plainAttributes_ = terminfo::text("sgr0");
+  // Expanded once: the echo sends some of these for every line.
+  auto expanded = [](const char* name, std::string fallback) {
+    const char* capability = terminfo::text(name);
+    return capability ? terminfo::expand(capability) : fallback;
+  };
+  screen.clearToLineEnd_ = expanded("el", "");
+  screen.scrollForward_ = expanded("ind", "\n");
+  screen.hideCursor_ = expanded("civis", "");
+  screen.showCursor_ = expanded("cnorm", "");
+  screen.bell_ = expanded("bel", "\a");
+  screen.plainAttributes_ = expanded("sgr0", "");
   screen.lastCellScrolls_ = terminfo::flag("am") && !terminfo::flag("xenl");
 
   winsize size{};
@@ -62,10 +67,6 @@ Terminal Terminal::forStandardOutput() {
     screen.columns_ = terminfo::number("cols");
   }
   return screen;
-}
-
-void Terminal::emitCapability(const char* capability) {
-  emit(terminfo::expand(capability));
 }
 
 void Terminal::moveTo(int row, int column) {
@@ -136,8 +137,8 @@ void Terminal::restoreKeyboard() {
 void Terminal::started() {
   if (plainStream()) return;
   quietKeyboard();
-  if (plainAttributes_) emitCapability(plainAttributes_);
-  if (hideCursor_) emitCapability(hideCursor_);
+  emit(plainAttributes_);
+  emit(hideCursor_);
 }
 
 void Terminal::cellWritten(int row, int column, std::uint8_t code) {
@@ -175,14 +176,12 @@ void Terminal::rowBlanked(int row) {
   if (plainStream()) return;
   handedOver_ = false;
   if (row > rows_) return;
-  moveTo(row, 1);
-  if (clearToLineEnd_) {
-    emitCapability(clearToLineEnd_);
+  if (clearToLineEnd_.empty()) {
+    cellsWritten(row, 1, std::string(Console::kColumns, ' '));
     return;
   }
-  for (int column = 1; column <= std::min(Console::kColumns, columns_); ++column) {
-    cellWritten(row, column, ' ');
-  }
+  moveTo(row, 1);
+  emit(clearToLineEnd_);
 }
 
 void Terminal::windowScrolled(int top, int bottom, const Console& model) {
@@ -193,16 +192,12 @@ void Terminal::windowScrolled(int top, int bottom, const Console& model) {
   if (top < shownBottom) {
     setRegion(top, shownBottom);
     moveTo(shownBottom, 1);
-    emit(scrollForward_ ? terminfo::expand(scrollForward_) : "\n");
+    emit(scrollForward_);
   }
   // A row scrolled up from below the terminal's edge (or a window of one shown
   // row) is drawn from the model.
   if (bottom > shownBottom || top == shownBottom) {
-    rowBlanked(shownBottom);
-    for (int column = 1; column <= std::min(Console::kColumns, columns_); ++column) {
-      std::uint8_t code = model.cell(shownBottom, column).code;
-      if (code != ' ') cellWritten(shownBottom, column, code);
-    }
+    cellsWritten(shownBottom, 1, model.rowText(shownBottom));
   }
 }
 
@@ -222,7 +217,7 @@ void Terminal::cursorPlaced() {
 }
 
 void Terminal::bell() {
-  emit(bell_ ? terminfo::expand(bell_) : "\a");
+  emit(bell_);
 }
 
 void Terminal::prepareForPlainWrites(int cursorRow, int cursorColumn) {
@@ -245,7 +240,7 @@ void Terminal::restored(int cursorRow, int cursorColumn) {
     if (!handedOver_) {
       moveTo(std::min(cursorRow, rows_), std::min({cursorColumn, Console::kColumns, columns_}));
     }
-    if (showCursor_) emitCapability(showCursor_);
+    emit(showCursor_);
   }
   flush();
   restoreKeyboard();

@@ -63,7 +63,6 @@ class Terminal {
   Terminal(Kind kind, int handle, bool utf8) : kind_(kind), handle_(handle), utf8_(utf8) {}
 
   void emit(std::string_view bytes) { pending_ += bytes; }
-  void emitCapability(const char* capability);
   void moveTo(int row, int column);
   void setRegion(int top, int bottom);
   void putGlyph(std::uint8_t code);
@@ -85,12 +84,13 @@ class Terminal {
   bool lastCellScrolls_ = false;  // auto margins without the pending-wrap state
   const char* cursorAddress_ = nullptr;
   const char* scrollRegion_ = nullptr;
-  const char* clearToLineEnd_ = nullptr;
-  const char* scrollForward_ = nullptr;
-  const char* hideCursor_ = nullptr;
-  const char* showCursor_ = nullptr;
-  const char* bell_ = nullptr;
-  const char* plainAttributes_ = nullptr;
+  // The capabilities without parameters, sent as they are; empty when absent.
+  std::string clearToLineEnd_;
+  std::string scrollForward_ = "\n";
+  std::string hideCursor_;
+  std::string showCursor_;
+  std::string bell_ = "\a";
+  std::string plainAttributes_;
   int cursorRow_ = 0;
   int cursorColumn_ = 0;
   int regionTop_ = 0;
