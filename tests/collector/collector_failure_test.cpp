@@ -41,7 +41,7 @@ TEST(CollectorFailure, ADirectoryInPlaceOfADayFileStopsTheRun) {
 
   auto run = runCollectorAt(kDecember13, scratch.path());
 
-  EXPECT_EQ(run.exitStatus, kPathFileAccessError);
+  EXPECT_EQ(run.exitStatus, kPathFileAccessError) << run.errors;
   const auto report = reportAtEnd(run.output);
   ASSERT_TRUE(report.found) << run.output;
   EXPECT_EQ(report.message, "Path/File access error");
@@ -81,7 +81,7 @@ TEST(CollectorFailure, MoreThan32767RecordsOverflow) {
 
     auto run = runCollectorAt(kDecember13, scratch.path());
 
-    EXPECT_EQ(run.exitStatus, kOverflow);
+    EXPECT_EQ(run.exitStatus, kOverflow) << run.errors;
     const auto report = reportAtEnd(run.output);
     ASSERT_TRUE(report.found) << run.output.substr(0, 2000);
     EXPECT_EQ(report.message, "Overflow");

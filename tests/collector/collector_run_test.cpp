@@ -147,7 +147,7 @@ TEST(CollectorRun, WritesItsProgressAndReportToAPlainStream) {
 
   auto run = runCollectorAt(kDecember13, scratch.path());
 
-  EXPECT_EQ(run.exitStatus, 0);
+  EXPECT_EQ(run.exitStatus, 0) << run.errors;
   const std::vector<std::string> screen = collector_tests::finishedScreen(kDecember13Window);
   std::string expected;
   // The title box, drawn before its titles, which follow on lines of their own.

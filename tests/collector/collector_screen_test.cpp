@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "collector_test_support.h"
+#include "fake_clock.h"
 #include "scratch.h"
 #include "tmux_screen.h"
 
@@ -27,7 +28,7 @@ using testing_support::TmuxScreen;
 constexpr auto kPatience = std::chrono::seconds(60);
 
 std::string collectorCommand() {
-  return std::string("faketime ") + shellQuote(kDecember13) + " " + shellQuote(HEBDOMAX_PATH);
+  return testing_support::atClockShell(kDecember13, {HEBDOMAX_PATH});
 }
 
 // Presses a key until the run ends: keys typed while the prompt pauses are

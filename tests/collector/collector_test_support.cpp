@@ -3,16 +3,16 @@
 #include <regex>
 
 #include "cp437.h"
+#include "fake_clock.h"
 #include "scratch.h"
 
 namespace collector_tests {
 
 testing_support::ChildResult runAt(const std::string& clock, std::vector<std::string> command,
                                    const std::filesystem::path& directory) {
-  command.insert(command.begin(), {"faketime", clock});
   testing_support::ChildOptions options;
   options.directory = directory;
-  return testing_support::runChild(command, options);
+  return testing_support::runChild(testing_support::atClock(clock, std::move(command)), options);
 }
 
 testing_support::ChildResult runCollectorAt(const std::string& clock,

@@ -1,5 +1,5 @@
 // Helpers of the collector tests: runs of the built programs under a clock
-// set by faketime, day-file fixtures, the failure report, and the screen that
+// set by the faketime library, day-file fixtures, the failure report, and the screen that
 // a finished run shows.
 #pragma once
 

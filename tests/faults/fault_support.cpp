@@ -5,6 +5,7 @@
 #include <regex>
 
 #include "child_process.h"
+#include "fake_clock.h"
 #include "scratch.h"
 
 namespace fault_tests {
@@ -12,7 +13,7 @@ namespace fault_tests {
 namespace fs = std::filesystem;
 
 std::vector<std::string> collectorAtDecember13() {
-  return {"faketime", kDecember13, HEBDOMAX_PATH};
+  return testing_support::atClock(kDecember13, {HEBDOMAX_PATH});
 }
 
 std::string records(const std::vector<std::string>& texts) {

@@ -75,7 +75,7 @@ TEST(ReadOnlyStorage, TheSplitCanNeitherCreateNorWriteADayFile) {
 
     auto run = runIn(scratch / "disk", DIURNIX_PATH);
 
-    EXPECT_EQ(run.exitStatus, kPermissionDenied);
+    EXPECT_EQ(run.exitStatus, kPermissionDenied) << run.errors;
     EXPECT_TRUE(endsWithReport(run.output, "Permission denied", kSplitterModule));
     EXPECT_EQ(filesIn(scratch / "disk"), before);
     EXPECT_EQ(run.output.find("12-01-88 first") != std::string::npos, c.entryShown);
@@ -100,7 +100,7 @@ TEST(ReadOnlyStorage, TheCollectorCannotReplaceTheWeekFile) {
 
     auto run = runIn(scratch / "disk", HEBDOMAX_PATH);
 
-    EXPECT_EQ(run.exitStatus, kPermissionDenied);
+    EXPECT_EQ(run.exitStatus, kPermissionDenied) << run.errors;
     EXPECT_TRUE(endsWithReport(run.output, "Permission denied", kCollectorModule));
     EXPECT_EQ(filesIn(scratch / "disk"), before);
     EXPECT_EQ(run.output.find("Processing This Date"), std::string::npos) << "the run went on";

@@ -59,7 +59,7 @@ TEST(FailureReport, IsOneExactLineAndTheCodeIsTheExitStatus) {
     const std::string address = announcedAddress(result);
     EXPECT_TRUE(std::regex_match(address, kAddress)) << address;
     EXPECT_EQ(result.output, c.expectedStart + address + "\r\n");
-    EXPECT_EQ(result.exitStatus, c.code);
+    EXPECT_EQ(result.exitStatus, c.code) << result.errors;
   }
 }
 
@@ -79,16 +79,17 @@ TEST(FailureReport, NoPromptWhenTheStandardStreamsAreNoTerminals) {
   ChildOptions typed;
   typed.standardInput = "xyz\n";
   const ChildResult result = runDriver("DIURNIX", {"line text", "fail 64"}, typed);
-  EXPECT_EQ(result.exitStatus, 64);
+  EXPECT_EQ(result.exitStatus, 64) << result.errors;
   EXPECT_EQ(result.output.find(kReturnPrompt), std::string::npos) << result.output;
 }
 
 TEST(NormalEnd, ExitsZeroAndWritesNothingOfItsOwn) {
   EXPECT_EQ(runDriver("DIURNIX", {"end"}).output, "");
-  EXPECT_EQ(runDriver("DIURNIX", {"end"}).exitStatus, 0);
+  const ChildResult plainEnd = runDriver("DIURNIX", {"end"});
+  EXPECT_EQ(plainEnd.exitStatus, 0) << plainEnd.errors;
   const ChildResult afterText = runDriver("HEBDOMAX", {"line text", "end"});
   EXPECT_EQ(afterText.output, "text\r\n");
-  EXPECT_EQ(afterText.exitStatus, 0);
+  EXPECT_EQ(afterText.exitStatus, 0) << afterText.errors;
 }
 
 TEST(ReportAddress, IsStableAcrossRunsAndDiffersBetweenCallSites) {

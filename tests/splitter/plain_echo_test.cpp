@@ -44,7 +44,7 @@ TEST(PlainEcho, ThroughAPipeIsTheRecordsInOrderOnePerLine) {
 
   auto run = splitter_tests::runDiurnix(scratch.path());
 
-  EXPECT_EQ(run.exitStatus, 0);
+  EXPECT_EQ(run.exitStatus, 0) << run.errors;
   EXPECT_EQ(run.output, expectedStream(kEchoed));
 }
 
@@ -57,7 +57,7 @@ TEST(PlainEcho, IntoAFileIsTheSameStream) {
   auto run = testing_support::runChild(
       {"/bin/sh", "-c", "exec " + testing_support::shellQuote(DIURNIX_PATH) + " > echo.out"}, here);
 
-  EXPECT_EQ(run.exitStatus, 0);
+  EXPECT_EQ(run.exitStatus, 0) << run.errors;
   EXPECT_EQ(testing_support::readFile(scratch / "echo.out"), expectedStream(kEchoed));
 }
 

@@ -40,7 +40,7 @@ TEST(SplitFailure, TwoSeparatorsInARowEndTheRunBeforeThatEntry) {
 
   auto run = runDiurnix(scratch.path());
 
-  EXPECT_EQ(run.exitStatus, 64);
+  EXPECT_EQ(run.exitStatus, 64) << run.errors;
   EXPECT_TRUE(endsWithReport(run.output, "Bad file name"));
   EXPECT_EQ(filesIn(scratch.path()),
             (Files{{"CALLER", log},
@@ -63,7 +63,7 @@ TEST_P(SplitFailureDateKey, WithASlashOrBackslashSearchesAndCreatesNothing) {
 
   auto run = runDiurnix(work);
 
-  EXPECT_EQ(run.exitStatus, 64);
+  EXPECT_EQ(run.exitStatus, 64) << run.errors;
   EXPECT_TRUE(endsWithReport(run.output, "Bad file name"));
   EXPECT_EQ(filesIn(work), (Files{{"CALLER", log},
                                   {"12-01-88", dayRecords({"***** ok", "12-01-88 ok", "ok 1"})}}));
@@ -89,7 +89,7 @@ TEST_P(SplitFailureFullDayFile, OverflowsBeforeTheEntryIsShownOrWritten) {
 
   auto run = runDiurnix(scratch.path());
 
-  EXPECT_EQ(run.exitStatus, 6);
+  EXPECT_EQ(run.exitStatus, 6) << run.errors;
   EXPECT_TRUE(endsWithReport(run.output, "Overflow"));
   const Files files = filesIn(scratch.path());
   EXPECT_EQ(files.size(), 3u);
@@ -110,7 +110,7 @@ TEST(SplitFailure, ADayFileOf32766RecordsTakesOneRecordOfAThreeRecordEntry) {
 
   auto run = runDiurnix(scratch.path());
 
-  EXPECT_EQ(run.exitStatus, 63);
+  EXPECT_EQ(run.exitStatus, 63) << run.errors;
   EXPECT_TRUE(endsWithReport(run.output, "Bad record number"));
   const std::string after = testing_support::readFile(scratch / "12-13-88");
   ASSERT_EQ(after.size(), 32767u * 64);
@@ -133,7 +133,7 @@ TEST(SplitFailure, ALogOf32768RecordsOverflowsBeforeAnyDayFileExists) {
 
   auto run = runDiurnix(scratch.path());
 
-  EXPECT_EQ(run.exitStatus, 6);
+  EXPECT_EQ(run.exitStatus, 6) << run.errors;
   EXPECT_TRUE(endsWithReport(run.output, "Overflow"));
   const Files files = filesIn(scratch.path());
   EXPECT_EQ(files.size(), 1u);

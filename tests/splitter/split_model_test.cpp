@@ -119,7 +119,7 @@ TEST(SplitModel, RandomLogsGiveTheModelsDayFilesAndStatus) {
     auto run = runDiurnix(scratch.path());
 
     const splitter_tests::SplitResult expected = modelSplit(fixture.log, fixture.dayFiles);
-    EXPECT_EQ(run.exitStatus, expected.status);
+    EXPECT_EQ(run.exitStatus, expected.status) << run.errors;
     EXPECT_EQ(filesIn(scratch.path()), expected.files);
     if (expected.status != 0) ++failures;
   }
@@ -147,7 +147,7 @@ TEST(SplitModel, GeneratedLogsWithJunkGiveTheModelsDayFiles) {
     auto run = runDiurnix(scratch.path());
 
     const splitter_tests::SplitResult expected = modelSplit(log, {});
-    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_EQ(run.exitStatus, 0) << run.errors;
     EXPECT_EQ(expected.files.size(), 8u);
     EXPECT_EQ(filesIn(scratch.path()), expected.files);
   }

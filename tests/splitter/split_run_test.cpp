@@ -146,7 +146,7 @@ TEST(SplitRunLargestLog, SplitsAll32767RecordsCompletely) {
 
   auto run = runDiurnix(scratch.path());
 
-  EXPECT_EQ(run.exitStatus, 0) << run.output.substr(run.output.size() - 200);
+  EXPECT_EQ(run.exitStatus, 0) << run.output.substr(run.output.size() - 200) << run.errors;
   const splitter_tests::SplitResult expected = splitter_tests::modelSplit(log, {});
   ASSERT_EQ(expected.files.size(), 61u);
   const Files found = filesIn(scratch.path());

@@ -1,0 +1,22 @@
+#include "fake_clock.h"
+
+#include "tmux_screen.h"
+
+namespace testing_support {
+
+std::vector<std::string> atClock(const std::string& clock, std::vector<std::string> command) {
+  command.insert(command.begin(),
+                 {"env", std::string("LD_PRELOAD=") + LIBFAKETIME_PATH, "FAKETIME=@" + clock});
+  return command;
+}
+
+std::string atClockShell(const std::string& clock, const std::vector<std::string>& command) {
+  std::string line;
+  for (const std::string& word : atClock(clock, command)) {
+    if (!line.empty()) line += ' ';
+    line += shellQuote(word);
+  }
+  return line;
+}
+
+}  // namespace testing_support
