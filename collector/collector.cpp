@@ -32,7 +32,7 @@ void copyDayFile(std::int16_t count) {
     std::string_view text = records::fieldText(dayRecord);
     int target = records::recordCount(kWeekSlot) + 1;
     if (target > records::kMaxRecords) {
-      fatalError(failure::kOverflow, CallSite::current());
+      fatalError(failure::kOverflow, CallSite::current(), {kWeekFileName});
     }
     records::fitText(weekRecord, text);
     records::writeRecord(kWeekSlot, target);
@@ -56,6 +56,8 @@ void runCollector() {
   screen.printLine("Processing Data For Each Date Selected");
   screen.printLine("");
 
+  // No split or other collection works in this directory while this one does.
+  records::lockWorkingDirectory();
   // The old week file goes, whatever it held; the first open makes sure there is one to delete.
   openWeekFile();
   records::close(kWeekSlot);

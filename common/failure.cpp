@@ -94,4 +94,8 @@ int fromErrno(int error, FileAction action) {
   }
 }
 
+int fromLockErrno(int error) {
+  return error == EWOULDBLOCK ? kPermissionDenied : 0;
+}
+
 }  // namespace failure

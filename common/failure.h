@@ -38,4 +38,10 @@ enum class FileAction { kOpen, kCreate, kRead, kWrite, kLength, kClose, kDelete 
 // The failure code for an errno value returned by the platform during an action.
 int fromErrno(int error, FileAction action);
 
+// The failure code for a refused lock of the working directory: a lock held
+// by another run is 70; 0 for a directory that cannot be locked at all (a
+// file system without locks, a directory we may not read), where the run
+// goes on unlocked as it always could.
+int fromLockErrno(int error);
+
 }  // namespace failure

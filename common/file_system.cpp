@@ -2,10 +2,12 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 namespace disk {
 
@@ -115,6 +117,41 @@ ListResult listDirectory(const std::string& path) {
 
 int removeFile(const std::string& path) {
   return ::unlink(path.c_str()) == 0 ? 0 : errno;
+}
+
+void openClosedStandardHandles() {
+  for (int handle = 0; handle <= 2; ++handle) {
+    if (::fcntl(handle, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lowest free handle is the one just found closed.
+    ::open("/dev/null", handle == 0 ? O_RDONLY : O_WRONLY);
+  }
+}
+
+bool sameFile(int first, int second) {
+  struct stat one {
+  }, other{};
+  if (::fstat(first, &one) != 0 || ::fstat(second, &other) != 0) return false;
+  return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
+}
+
+LockResult lockDirectory(const std::string& path) {
+  int handle;
+  do {
+    handle = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  } while (handle < 0 && errno == EINTR);
+  if (handle < 0) return {-1, errno};
+  int locked;
+  do {
+    locked = ::flock(handle, LOCK_EX | LOCK_NB);
+  } while (locked != 0 && errno == EINTR);
+  if (locked == 0) return {handle, 0};
+  const int error = errno;
+  ::close(handle);
+  return {-1, error};
+}
+
+std::string errorText(int error) {
+  return std::strerror(error);
 }
 
 }  // namespace disk

@@ -73,4 +73,25 @@ ListResult listDirectory(const std::string& path);
 // Removes a file; returns 0 or the errno value.
 int removeFile(const std::string& path);
 
+// Opens /dev/null on each of the standard handles 0, 1 and 2 that is closed
+// (0 for reading, 1 and 2 for writing), so that no file the run opens later
+// takes their place and receives the screen output.
+void openClosedStandardHandles();
+
+// Whether two open handles are the same file (device and inode).
+bool sameFile(int first, int second);
+
+// Takes an exclusive advisory lock (flock) on the directory itself, without
+// waiting and without creating anything in it. The handle holds the lock
+// until it is closed or the process ends; error is EWOULDBLOCK when another
+// open of the directory holds it, or why the directory cannot be locked.
+struct LockResult {
+  int handle = -1;
+  int error = 0;
+};
+LockResult lockDirectory(const std::string& path);
+
+// The platform's own words for an errno value.
+std::string errorText(int error);
+
 }  // namespace disk

@@ -1,6 +1,7 @@
 #include "program_frame.h"
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdint>
@@ -10,6 +11,7 @@
 
 #include "console.h"
 #include "failure.h"
+#include "file_system.h"
 #include "record_file.h"
 #include "terminal.h"
 
@@ -30,8 +32,36 @@ extern "C" void noteStopRequest(int signal) {
 }
 
 [[noreturn]] void endRun(int status) {
+  records::unlockWorkingDirectory();
   if (runEnd) runEnd(status);
   std::exit(status);
+}
+
+// The module name without the blanks that pad it to eight characters.
+std::string_view programName(std::string_view module) {
+  return module.substr(0, module.find_last_not_of(' ') + 1);
+}
+
+void writeToStandardError(std::string_view line) {
+  if (disk::sameFile(STDOUT_FILENO, STDERR_FILENO)) return;
+  Terminal::plainStreamTo(STDERR_FILENO, false).writeDirect(line);
+}
+
+// Bytes of a name that could move a terminal's cursor or change its state
+// are shown as \xNN.
+std::string printable(std::string_view text) {
+  std::string shown;
+  for (char c : text) {
+    const auto code = static_cast<unsigned char>(c);
+    if (code >= 32 && code < 127) {
+      shown += c;
+    } else {
+      char escaped[5];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", code);
+      shown += escaped;
+    }
+  }
+  return shown;
 }
 
 Terminal& terminalForReports() {
@@ -43,17 +73,21 @@ void restoreBreakKey() {
   if (breakKeySaved) ::sigaction(SIGINT, &breakKeyAtStart, nullptr);
 }
 
-void writeReport(int code, CallSite where) {
+void writeReport(int code, CallSite where, const FailureCause& cause) {
   terminalForReports().writeDirect(failureReport(code, moduleName, where));
+  writeToStandardError(failureDiagnostic(code, moduleName, cause));
 }
 
 void reportCloseFailure(int code) {
-  writeReport(code, CallSite::current());
+  writeReport(code, CallSite::current(), {});
 }
 
 }  // namespace
 
 void beginProgram(std::string_view name) {
+  // Before anything else is opened: a file of the run must never become the
+  // standard output.
+  disk::openClosedStandardHandles();
   moduleName = std::string(name.substr(0, kModuleNameLength));
   moduleName.resize(kModuleNameLength, ' ');
 
@@ -104,12 +138,12 @@ void setRunEnd(RunEnd end) {
   runEnd = end;
 }
 
-void fatalError(int code, CallSite where) {
+void fatalError(int code, CallSite where, FailureCause cause) {
   Terminal& terminal = terminalForReports();
   if (console().screenUsed()) {
     terminal.prepareForPlainWrites(console().cursorRow(), console().cursorColumn());
   }
-  writeReport(code, where);
+  writeReport(code, where, cause);
   records::closeAllReporting(reportCloseFailure);
   if (keyboard::bothStandardStreamsAreTerminals()) {
     terminal.writeDirect("\r\n");
@@ -150,4 +184,23 @@ std::string failureReport(int code, std::string_view name, CallSite where) {
   report += reportAddress(where);
   report += "\r\n";
   return report;
+}
+
+void noteOnStandardError(std::string_view text) {
+  writeToStandardError(std::string(programName(moduleName)) + ": " + printable(text) + "\n");
+}
+
+std::string failureDiagnostic(int code, std::string_view name, const FailureCause& cause) {
+  std::string line(programName(name));
+  line += ": ";
+  if (!cause.subject.empty()) line += printable(cause.subject) + ": ";
+  std::string reason(cause.reason);
+  if (reason.empty() && cause.error != 0) reason = disk::errorText(cause.error);
+  const std::string codeText = "code " + std::to_string(code);
+  if (reason.empty()) {
+    line += std::string(failure::message(code)) + " (" + codeText + ")";
+  } else {
+    line += reason + " (" + std::string(failure::message(code)) + ", " + codeText + ")";
+  }
+  return line + "\n";
 }

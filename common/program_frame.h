@@ -13,6 +13,12 @@
 // The failure report is one line written straight to standard output, not
 // through the console: CR LF, the message, " in module ", the eight-character
 // module name, " at address ", the address of the call that failed, CR LF.
+//
+// Standard error gets one line of its own per report, as Unix tools give
+// them ("DIURNIX: 12-13-88: Is a directory (Path/File access error, code
+// 75)"), and the few notes a run makes, but only when it is not the same file
+// as standard output: a terminal's screen is never disturbed, and output and
+// errors sent into one file hold the report once.
 #pragma once
 
 #include <string>
@@ -26,7 +32,24 @@ void beginProgram(std::string_view moduleName);
 
 [[noreturn]] void endProgram();
 
-[[noreturn]] void fatalError(int code, CallSite where);
+// What a failure concerned, for its line on standard error.
+struct FailureCause {
+  std::string_view subject;  // the file as the program named it, or a directory; empty: none
+  int error = 0;             // the platform's error number of the refused call; 0: none
+  std::string_view reason;   // said instead of the error number's own words
+
+  FailureCause() = default;
+  FailureCause(std::string_view about, int errorNumber = 0, std::string_view instead = {})
+      : subject(about), error(errorNumber), reason(instead) {}
+};
+
+[[noreturn]] void fatalError(int code, CallSite where, FailureCause cause = {});
+
+// Writes "MODULE: text" as a line on standard error, under the rule above.
+void noteOnStandardError(std::string_view text);
+
+// The line on standard error for a failure, line end included.
+std::string failureDiagnostic(int code, std::string_view moduleName, const FailureCause& cause);
 
 // Whether a hang-up or termination request has arrived; if so,
 // stopIfRequested ends the run there.

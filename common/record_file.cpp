@@ -17,6 +17,7 @@ using failure::FileAction;
 
 std::array<std::optional<RecordFile>, kLastSlot + 1> slots;
 std::uint32_t openings = 0;
+int directoryLock = -1;
 
 bool validSlot(int slot) {
   return slot >= kFirstSlot && slot <= kLastSlot;
@@ -33,9 +34,20 @@ RecordFile& openFileIn(int slot, Where where) {
   return *file;
 }
 
-std::string currentDirectoryOrFail(Where where) {
+// The name of the file open in the slot, empty for a free slot.
+std::string_view slotName(int slot) {
+  RecordFile* file = fileIn(slot);
+  return file ? std::string_view(file->name) : std::string_view();
+}
+
+// Ends the run over a refusal of the platform concerning the named file.
+[[noreturn]] void refused(int error, FileAction action, std::string_view name, Where where) {
+  fatalError(failure::fromErrno(error, action), where, {name, error});
+}
+
+std::string currentDirectoryOrFail(std::string_view name, Where where) {
   disk::DirectoryResult current = disk::currentDirectory();
-  if (current.error != 0) fatalError(failure::fromErrno(current.error, FileAction::kOpen), where);
+  if (current.error != 0) refused(current.error, FileAction::kOpen, name, where);
   return current.path;
 }
 
@@ -53,16 +65,15 @@ bool accessRefused(int error) {
   return error == EACCES || error == EPERM || error == EROFS || error == EISDIR || error == ETXTBSY;
 }
 
-// Opens with the first access granted; readOnlyStorage tells that writing
-// was refused because the storage itself is read-only.
-disk::OpenResult openWithFallback(const std::string& path, disk::Access& access,
-                                  bool& readOnlyStorage) {
+// Opens with the first access granted; refusal keeps why a wider access was
+// refused, read-only storage above all, for a transfer the access lacks.
+disk::OpenResult openWithFallback(const std::string& path, disk::Access& access, int& refusal) {
   disk::OpenResult result;
   for (disk::Access tried :
        {disk::Access::kReadWrite, disk::Access::kWriteOnly, disk::Access::kReadOnly}) {
     result = disk::openExisting(path, tried);
     access = tried;
-    if (result.error == EROFS) readOnlyStorage = true;
+    if (result.error != 0 && (refusal == 0 || result.error == EROFS)) refusal = result.error;
     if (result.error == 0 || !accessRefused(result.error)) return result;
   }
   return result;
@@ -97,49 +108,51 @@ bool matches(std::string_view pattern, std::string_view name) {
 
 void open(int slot, std::string_view name, int recordLength, Where where) {
   stopIfRequested();
-  ResolvedName resolved = resolveName(name, NameUse::kOpen, currentDirectoryOrFail(where));
-  if (resolved.failure != 0) fatalError(resolved.failure, where);
-  if (!validSlot(slot)) fatalError(failure::kBadFileNameOrNumber, where);
-  if (slots[slot]) fatalError(failure::kFileAlreadyOpen, where);
+  ResolvedName resolved = resolveName(name, NameUse::kOpen, currentDirectoryOrFail(name, where));
+  if (resolved.failure != 0) fatalError(resolved.failure, where, {name});
+  if (!validSlot(slot)) fatalError(failure::kBadFileNameOrNumber, where, {name});
+  if (slots[slot]) fatalError(failure::kFileAlreadyOpen, where, {name});
   if (recordLength < 1 || recordLength > kMaxRecords)
-    fatalError(failure::kIllegalFunctionCall, where);
-  if (resolved.device) fatalError(failure::kDeviceUnavailable, where);
+    fatalError(failure::kIllegalFunctionCall, where, {name});
+  if (resolved.device) fatalError(failure::kDeviceUnavailable, where, {name});
 
   disk::Access access = disk::Access::kReadWrite;
-  bool readOnlyStorage = false;
-  disk::OpenResult opened = openWithFallback(resolved.path, access, readOnlyStorage);
+  int refusal = 0;
+  bool created = false;
+  disk::OpenResult opened = openWithFallback(resolved.path, access, refusal);
   if (opened.error == ENOENT) {
     opened = disk::createFile(resolved.path);
+    created = opened.error == 0;
     if (opened.error == EEXIST) {
       opened = openWithFallback(resolved.path, access,
-                                readOnlyStorage);  // another process made it meanwhile
+                                refusal);  // another process made it meanwhile
     } else if (opened.error != 0) {
-      fatalError(failure::fromErrno(opened.error, FileAction::kCreate), where);
+      refused(opened.error, FileAction::kCreate, name, where);
     }
   }
-  if (opened.error != 0) fatalError(failure::fromErrno(opened.error, FileAction::kOpen), where);
+  if (opened.error != 0) refused(opened.error, FileAction::kOpen, name, where);
   // Only reading is granted on a directory; it is no record file.
   if (access == disk::Access::kReadOnly && disk::isDirectory(opened.handle)) {
     disk::closeHandle(opened.handle);
-    fatalError(failure::kPathFileAccessError, where);
+    fatalError(failure::kPathFileAccessError, where, {name, EISDIR});
   }
 
   std::unique_ptr<std::uint8_t[]> buffer(new (std::nothrow) std::uint8_t[recordLength]());
   if (!buffer) {
     disk::closeHandle(opened.handle);
-    fatalError(failure::kOutOfMemory, where);
+    fatalError(failure::kOutOfMemory, where, {name, ENOMEM});
   }
-  slots[slot] =
-      RecordFile{std::move(resolved.path), opened.handle, access, readOnlyStorage, recordLength,
-                 std::move(buffer),        ++openings};
+  slots[slot] = RecordFile{
+      std::string(name), std::move(resolved.path), opened.handle, access, refusal, created,
+      recordLength,      std::move(buffer),        ++openings};
 }
 
 namespace detail {
 void defineField(int slot, int width, int& offset, Field& field, Where where) {
   RecordFile* file = fileIn(slot);
   if (file == nullptr) fatalError(failure::kBadFileMode, where);
-  if (width < 0) fatalError(failure::kIllegalFunctionCall, where);
-  if (offset + width > file->recordLength) fatalError(failure::kFieldOverflow, where);
+  if (width < 0) fatalError(failure::kIllegalFunctionCall, where, {file->name});
+  if (offset + width > file->recordLength) fatalError(failure::kFieldOverflow, where, {file->name});
   field = Field{slot, offset, width, file->generation};
   offset += width;
 }
@@ -175,11 +188,13 @@ struct Transfer {
 
 Transfer prepareTransfer(int slot, std::int32_t number, Where where) {
   stopIfRequested();
-  if (number < 1) fatalError(failure::kBadRecordNumber, where);
+  if (number < 1) fatalError(failure::kBadRecordNumber, where, {slotName(slot)});
   RecordFile& file = openFileIn(slot, where);
   const std::uint64_t position =
       static_cast<std::uint64_t>(number - 1) * static_cast<std::uint64_t>(file.recordLength);
-  if (position > 0xFFFFFFFFu) fatalError(failure::kBadRecordNumber, where);  // beyond 32 bits
+  if (position > 0xFFFFFFFFu) {
+    fatalError(failure::kBadRecordNumber, where, {file.name});  // beyond 32 bits
+  }
   return {file, position,
           std::span<std::uint8_t>(file.buffer.get(), static_cast<std::size_t>(file.recordLength))};
 }
@@ -190,12 +205,12 @@ void readRecord(int slot, std::int32_t number, Where where) {
   Transfer transfer = prepareTransfer(slot, number, where);
   disk::TransferResult read =
       disk::readAt(transfer.file.handle, transfer.buffer, transfer.position);
-  if (read.error != 0) {
-    fatalError(read.error == EINVAL || read.error == EOVERFLOW
-                   ? failure::kBadRecordNumber
-                   : failure::fromErrno(read.error, FileAction::kRead),
-               where);
+  if (read.error == EINVAL || read.error == EOVERFLOW) {
+    fatalError(failure::kBadRecordNumber, where, {transfer.file.name});
   }
+  // A file opened without reading: what refused the wider access says why.
+  if (read.error == EBADF && transfer.file.refusal != 0) read.error = transfer.file.refusal;
+  if (read.error != 0) refused(read.error, FileAction::kRead, transfer.file.name, where);
   // A record partly or wholly past the end reads as zeros there.
   std::memset(transfer.buffer.data() + read.bytes, 0,
               transfer.buffer.size() - static_cast<std::size_t>(read.bytes));
@@ -206,29 +221,34 @@ void writeRecord(int slot, std::int32_t number, Where where) {
   disk::TransferResult written =
       disk::writeAt(transfer.file.handle, transfer.buffer, transfer.position);
   if (written.error == 0) return;
-  int code = written.error == EINVAL ? failure::kBadRecordNumber
-                                     : failure::fromErrno(written.error, FileAction::kWrite);
-  // A file that read-only storage let us open only for reading.
-  if (written.error == EBADF && transfer.file.readOnlyStorage) code = failure::kPermissionDenied;
-  if (code == failure::kDiskFull) {
+  RecordFile& file = transfer.file;
+  if (written.error == EINVAL) fatalError(failure::kBadRecordNumber, where, {file.name});
+  // A file opened without writing (read-only storage, no permission): what
+  // refused the wider access says why.
+  if (written.error == EBADF && file.refusal != 0) written.error = file.refusal;
+  if (failure::fromErrno(written.error, FileAction::kWrite) == failure::kDiskFull) {
     // What reached the file stays; the file is closed before the report.
+    const std::string name = file.name;  // the slot's file goes with the slot
     release(slot);
+    refused(written.error, FileAction::kWrite, name, where);
   }
-  fatalError(code, where);
+  refused(written.error, FileAction::kWrite, file.name, where);
 }
 
 std::int16_t recordCount(int slot, Where where) {
   RecordFile& file = openFileIn(slot, where);
   disk::LengthResult length = disk::fileLength(file.handle);
-  if (length.error != 0) fatalError(failure::fromErrno(length.error, FileAction::kLength), where);
+  if (length.error != 0) refused(length.error, FileAction::kLength, file.name, where);
   std::int64_t count = length.length / file.recordLength;
-  if (count > kMaxRecords) fatalError(failure::kOverflow, where);
+  if (count > kMaxRecords) fatalError(failure::kOverflow, where, {file.name});
   return static_cast<std::int16_t>(count);
 }
 
 void close(int slot, Where where) {
-  if (fileIn(slot) == nullptr) return;
-  if (int error = release(slot)) fatalError(failure::fromErrno(error, FileAction::kClose), where);
+  RecordFile* file = fileIn(slot);
+  if (file == nullptr) return;
+  const std::string name = file->name;
+  if (int error = release(slot)) refused(error, FileAction::kClose, name, where);
 }
 
 void closeAll(Where where) {
@@ -244,9 +264,9 @@ void closeAllReporting(void (*report)(int code)) {
 
 void deleteFile(std::string_view name, Where where) {
   stopIfRequested();
-  ResolvedName resolved = resolveName(name, NameUse::kDelete, currentDirectoryOrFail(where));
-  if (resolved.failure != 0) fatalError(resolved.failure, where);
-  if (resolved.device) fatalError(failure::kFileNotFound, where);
+  ResolvedName resolved = resolveName(name, NameUse::kDelete, currentDirectoryOrFail(name, where));
+  if (resolved.failure != 0) fatalError(resolved.failure, where, {name});
+  if (resolved.device) fatalError(failure::kFileNotFound, where, {name});
 
   std::size_t cut = resolved.path.rfind('/');
   std::string directory = cut == 0 ? "/" : resolved.path.substr(0, cut);
@@ -262,21 +282,42 @@ void deleteFile(std::string_view name, Where where) {
       if (matches(pattern, entry) && disk::ordinaryFile(path).ordinaryFile) found.push_back(entry);
     }
   }
-  if (found.empty()) fatalError(failure::kFileNotFound, where);
+  if (found.empty()) fatalError(failure::kFileNotFound, where, {name, ENOENT});
 
   for (const std::string& entry : found) {
     std::string path = directory == "/" ? "/" + entry : directory + "/" + entry;
     for (const auto& file : slots) {
-      if (file && file->resolvedName == path) fatalError(failure::kFileAlreadyOpen, where);
+      if (file && file->resolvedName == path) fatalError(failure::kFileAlreadyOpen, where, {entry});
     }
-    if (int error = disk::removeFile(path)) {
-      fatalError(failure::fromErrno(error, FileAction::kDelete), where);
-    }
+    if (int error = disk::removeFile(path)) refused(error, FileAction::kDelete, entry, where);
   }
 }
 
 const RecordFile* slotFile(int slot) {
   return fileIn(slot);
+}
+
+void lockWorkingDirectory(Where where) {
+  if (directoryLock >= 0) return;
+  disk::LockResult lock = disk::lockDirectory(".");
+  if (lock.error == 0) {
+    directoryLock = lock.handle;
+    return;
+  }
+  if (int code = failure::fromLockErrno(lock.error)) {
+    const std::string directory = workingDirectory();
+    fatalError(code, where, {directory, lock.error, "another run holds this directory's lock"});
+  }
+}
+
+std::string workingDirectory() {
+  return disk::currentDirectory().path;
+}
+
+void unlockWorkingDirectory() {
+  if (directoryLock < 0) return;
+  disk::closeHandle(directoryLock);
+  directoryLock = -1;
 }
 
 }  // namespace records

@@ -38,10 +38,12 @@ using Where = CallSite;
 
 // One open file of a slot.
 struct RecordFile {
+  std::string name;  // as the program gave it, for the line on standard error
   std::string resolvedName;
   int handle = -1;
   disk::Access access = disk::Access::kReadWrite;
-  bool readOnlyStorage = false;  // writing was refused by read-only storage
+  int refusal = 0;       // the errno of the refused wider access (EACCES, EROFS), 0 when none
+  bool created = false;  // the open created the file
   int recordLength = 0;
   std::unique_ptr<std::uint8_t[]> buffer;
   std::uint32_t generation = 0;  // unique per opening, so old fields go empty
@@ -89,8 +91,20 @@ void closeAllReporting(void (*report)(int code));
 // last level); none of them may be open in a slot.
 void deleteFile(std::string_view name, Where where = Where::current());
 
-// The open file of a slot, or nullptr; for tests and the failure path.
+// The open file of a slot, or nullptr.
 const RecordFile* slotFile(int slot);
+
+// Makes the working directory the run's alone: an exclusive lock on the
+// directory itself, shared by both programs, held until the run ends. Another
+// run holding it ends this one with 70; a directory that cannot be locked at
+// all leaves the run unlocked.
+void lockWorkingDirectory(Where where = Where::current());
+
+// The full path of the working directory, for messages; empty when unknown.
+std::string workingDirectory();
+
+// Lets the lock go; the run's end does it (the system, when a process dies).
+void unlockWorkingDirectory();
 
 namespace detail {
 void defineField(int slot, int width, int& offset, Field& field, Where where);

@@ -34,6 +34,13 @@ struct SplitRun {
 
 SplitRun run;
 
+// A log looked up where the board keeps none (or in small letters) splits
+// nothing; say so where a sysop looks.
+void noteMissingLog() {
+  noteOnStandardError("CALLER not found in " + records::workingDirectory() +
+                      "; created it empty, nothing split");
+}
+
 bool isSeparator(std::string_view text) {
   return text.starts_with(kSeparatorMark);
 }
@@ -50,14 +57,16 @@ bool readNextLogRecord(std::string& into) {
 void openDayFile() {
   if (run.dateKey.find_first_of("/\\") != std::string::npos) {
     // A key names a file in the current directory and nowhere else.
-    fatalError(failure::kBadFileName, CallSite::current());
+    fatalError(failure::kBadFileName, CallSite::current(), {run.dateKey});
   }
   records::open(kDaySlot, run.dateKey, kLogRecordLength);
   auto [text, terminator] = records::defineFields(kDaySlot, {kTextWidth, kTerminatorWidth});
   run.dayText = text;
   run.dayTerminator = terminator;
   int next = records::recordCount(kDaySlot) + 1;
-  if (next > records::kMaxRecords) fatalError(failure::kOverflow, CallSite::current());
+  if (next > records::kMaxRecords) {
+    fatalError(failure::kOverflow, CallSite::current(), {run.dateKey});
+  }
   run.nextDayRecord = static_cast<std::int16_t>(next);
 }
 
@@ -97,7 +106,10 @@ void showTitle() {
 
 void splitLog() {
   Console& screen = console();
+  // No other split or collection works in this directory while this one does.
+  records::lockWorkingDirectory();
   records::open(kLogSlot, "CALLER", kLogRecordLength);
+  if (records::slotFile(kLogSlot)->created) noteMissingLog();
   auto [text, terminator] = records::defineFields(kLogSlot, {kTextWidth, kTerminatorWidth});
   run.logText = text;
   run.logTerminator = terminator;

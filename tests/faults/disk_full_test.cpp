@@ -58,7 +58,7 @@ TEST(DiskFullAtTheFileSizeLimit, TheSplitKeepsThePartOfTheRecordThatFit) {
 
   auto run = runLimited({DIURNIX_PATH}, scratch.path(), static_cast<long>(limit));
 
-  EXPECT_EQ(run.exitStatus, kDiskFull);
+  EXPECT_EQ(run.exitStatus, kDiskFull) << run.errors;
   EXPECT_TRUE(endsWithReport(run.output, "Disk full", kSplitterModule));
   Files days = splitByDate(log);
   const std::string kept = earlier.substr(0, 3 * kRecord) + days["12-02-88"];
@@ -81,7 +81,7 @@ TEST(DiskFullAtTheFileSizeLimit, TheCollectorKeepsWhatReachedTheWeekFile) {
 
   auto run = runLimited(collectorAtDecember13(), scratch.path(), static_cast<long>(limit));
 
-  EXPECT_EQ(run.exitStatus, kDiskFull);
+  EXPECT_EQ(run.exitStatus, kDiskFull) << run.errors;
   EXPECT_TRUE(endsWithReport(run.output, "Disk full", kCollectorModule));
   EXPECT_NE(run.output.find("Processing This Date : 12-08-88\r\n\r\nDisk full"), std::string::npos)
       << run.output;
@@ -106,7 +106,7 @@ TEST(DiskFullAtTheFileSizeLimit, AShellsLimitIsReportedAsDiskFull) {
   auto run = runChild({"sh", "-c", "ulimit -f 1 && exec \"$0\"", DIURNIX_PATH}, options);
 
   EXPECT_EQ(run.signal, 0) << "the run died of a signal";
-  EXPECT_EQ(run.exitStatus, kDiskFull);
+  EXPECT_EQ(run.exitStatus, kDiskFull) << run.errors;
   EXPECT_TRUE(endsWithReport(run.output, "Disk full", kSplitterModule));
   EXPECT_EQ(filesIn(scratch.path()),
             (Files{{"CALLER", log}, {"12-01-88", splitByDate(log).at("12-01-88").substr(0, 512)}}));
@@ -128,15 +128,14 @@ class DiskFullOnTmpfs : public testing::Test {
     ASSERT_EQ(freeBytes(disk), pages * kPage) << "the tmpfs does not count its space in pages";
   }
 
-  // Runs the command in the small disk with standard output to the output file.
-  int runThere(std::vector<std::string> command) {
+  // Runs the command in the small disk with standard output to the output
+  // file; standard error stays a pipe of its own.
+  ChildResult runThere(std::vector<std::string> command) {
     command.insert(command.begin(),
                    {"sh", "-c", "out=$1; shift; exec \"$@\" > \"$out\"", "sh", output.string()});
     ChildOptions options;
     options.directory = disk;
-    auto run = runChild(command, options);
-    EXPECT_EQ(run.errors, "");
-    return run.exitStatus;
+    return runChild(command, options);
   }
 
   static inline const std::size_t kPage = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
@@ -160,10 +159,11 @@ TEST_F(DiskFullOnTmpfs, TheSplitStopsInsideAnEntryAndClosesTheDayFileBeforeTheRe
   const std::string filler = readFile(disk / "filler");
   FileEvents events(disk, output);
 
-  const int status = runThere({DIURNIX_PATH});
+  const ChildResult run = runThere({DIURNIX_PATH});
   const std::vector<FileEvent> seen = events.take();
 
-  EXPECT_EQ(status, kDiskFull);
+  EXPECT_EQ(run.exitStatus, kDiskFull) << run.errors;
+  EXPECT_EQ(run.errors, "DIURNIX: 12-02-88: No space left on device (Disk full, code 61)\n");
   const std::string out = readFile(output);
   EXPECT_TRUE(endsWithReport(out, "Disk full", kSplitterModule));
   EXPECT_TRUE(closedAroundOutput(seen, "12-02-88", "CALLER"));
@@ -188,10 +188,11 @@ TEST_F(DiskFullOnTmpfs, TheCollectorStopsInTheWeekFileAndLeavesTheDayFiles) {
   const std::string filler = readFile(disk / "filler");
   FileEvents events(disk, output);
 
-  const int status = runThere(collectorAtDecember13());
+  const ChildResult run = runThere(collectorAtDecember13());
   const std::vector<FileEvent> seen = events.take();
 
-  EXPECT_EQ(status, kDiskFull);
+  EXPECT_EQ(run.exitStatus, kDiskFull) << run.errors;
+  EXPECT_EQ(run.errors, "HEBDOMAX: HEBDOMAX.DAT: No space left on device (Disk full, code 61)\n");
   EXPECT_TRUE(endsWithReport(readFile(output), "Disk full", kCollectorModule));
   EXPECT_TRUE(closedAroundOutput(seen, "HEBDOMAX.DAT", kWindowThird));
   Files expected = dayFiles;

@@ -74,6 +74,11 @@ testing::AssertionResult endsWithReport(const std::string& output, std::string_v
                                      << ", not in the report of \"" << message << "\"";
 }
 
+std::string lockRefusal(const std::string& program, const fs::path& directory) {
+  return program + ": " + fs::canonical(directory).string() +
+         ": another run holds this directory's lock (Permission denied, code 70)\n";
+}
+
 std::vector<std::string> asUnprivilegedUser(std::vector<std::string> command) {
   const std::string id = std::to_string(kUnprivilegedUser);
   command.insert(command.begin(),

@@ -59,6 +59,10 @@ Files filesIn(const std::filesystem::path& directory);
 testing::AssertionResult endsWithReport(const std::string& output, std::string_view message,
                                         std::string_view module);
 
+// The line on standard error of a run refused because another run holds the
+// directory's lock.
+std::string lockRefusal(const std::string& program, const std::filesystem::path& directory);
+
 // The command prefix that runs a program as kUnprivilegedUser.
 std::vector<std::string> asUnprivilegedUser(std::vector<std::string> command);
 

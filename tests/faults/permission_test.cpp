@@ -129,4 +129,20 @@ TEST_F(AsUnprivilegedUser, ACallerLogItMayOnlyReadIsSplitCompletely) {
   EXPECT_EQ(filesIn(work), expected);
 }
 
+// A directory the user may write and enter but not read cannot be opened
+// to be locked: the run goes on unlocked, as it always could there.
+TEST_F(AsUnprivilegedUser, ADirectoryItMayNotReadIsSplitWithoutTheLock) {
+  writeWith("CALLER", kLog, kReadableByAll);
+  fs::permissions(work, fs::perms::owner_all | fs::perms::group_write | fs::perms::group_exec |
+                            fs::perms::others_write | fs::perms::others_exec);
+
+  auto run = this->run({DIURNIX_PATH});
+
+  EXPECT_EQ(run.exitStatus, 0) << run.output << run.errors;
+  EXPECT_EQ(run.errors, "");
+  Files expected = splitByDate(kLog);
+  expected["CALLER"] = kLog;
+  EXPECT_EQ(filesIn(work), expected);
+}
+
 }  // namespace

@@ -41,7 +41,7 @@ TEST(UnusableNames, ADayFileThatIsADirectoryStopsTheSplitBeforeItsEntry) {
 
   auto run = runIn(scratch.path(), {DIURNIX_PATH});
 
-  EXPECT_EQ(run.exitStatus, kPathFileAccessError);
+  EXPECT_EQ(run.exitStatus, kPathFileAccessError) << run.errors;
   EXPECT_TRUE(endsWithReport(run.output, "Path/File access error", kSplitterModule));
   EXPECT_EQ(filesIn(scratch.path()),
             (Files{{"CALLER", kLog}, {"12-01-88", splitByDate(kLog).at("12-01-88")}}));
@@ -58,18 +58,19 @@ TEST(UnusableNames, APathThroughAnOrdinaryFileIsNotFound) {
                    {RECORD_DRIVER_PATH, "open", "1", "KEPT", "64", "fields", "1", "64", "fit", "1",
                     "0", "written before", "write", "1", "1", "open", "2", "PLAIN/DAY", "64"});
 
-  EXPECT_EQ(run.exitStatus, kPathNotFound);
+  EXPECT_EQ(run.exitStatus, kPathNotFound) << run.errors;
   EXPECT_TRUE(endsWithReport(run.output, "Path not found", "        "));
   EXPECT_EQ(filesIn(scratch.path()),
             (Files{{"PLAIN", "an ordinary file"},
                    {"KEPT", testing_support::logRecord("written before", "  ")}}));
 }
 
-// Standard input, output and error, and one file more: the second file that
-// the program opens finds no free handle. A handle 3 left open by whoever
-// started the test would take the one place.
-std::vector<std::string> withFourHandles(std::vector<std::string> command) {
-  command.insert(command.begin(), {"sh", "-c", "exec 3>&- && ulimit -n 4 && exec \"$@\"", "sh"});
+// Standard input, output and error, the directory's lock and one file more:
+// the second record file that the program opens finds no free handle.
+// Handles 3 and 4 left open by whoever started the test would take the places.
+std::vector<std::string> withOneFreeHandle(std::vector<std::string> command) {
+  command.insert(command.begin(),
+                 {"sh", "-c", "exec 3>&- 4>&- && ulimit -n 5 && exec \"$@\"", "sh"});
   return command;
 }
 
@@ -77,7 +78,7 @@ TEST(UnusableNames, TooManyOpenFilesStopTheSplitAtItsFirstDayFile) {
   ScratchDirectory scratch;
   writeFile(scratch / "CALLER", kLog);
 
-  auto run = runIn(scratch.path(), withFourHandles({DIURNIX_PATH}));
+  auto run = runIn(scratch.path(), withOneFreeHandle({DIURNIX_PATH}));
 
   EXPECT_EQ(run.exitStatus, kPathFileAccessError) << run.errors;
   EXPECT_TRUE(endsWithReport(run.output, "Path/File access error", kSplitterModule));
@@ -91,7 +92,7 @@ TEST(UnusableNames, TooManyOpenFilesStopTheCollectorAtItsFirstDayFile) {
   ScratchDirectory scratch;
   writeFile(scratch / "HEBDOMAX.DAT", records({"last week's 1"}));
 
-  auto run = runIn(scratch.path(), withFourHandles({HEBDOMAX_PATH}));
+  auto run = runIn(scratch.path(), withOneFreeHandle({HEBDOMAX_PATH}));
 
   EXPECT_EQ(run.exitStatus, kPathFileAccessError) << run.errors;
   EXPECT_TRUE(endsWithReport(run.output, "Path/File access error", kCollectorModule));

@@ -1,6 +1,8 @@
 // Runs a program as a child process and collects what it wrote.
 #pragma once
 
+#include <sys/types.h>
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -23,5 +25,10 @@ struct ChildResult {
 };
 
 ChildResult runChild(const std::vector<std::string>& command, const ChildOptions& options = {});
+
+// The parts of a run: reads the child's output and error pipes until both
+// end (closing them), and waits for the child to end.
+void readToEnd(int output, int errors, ChildResult& result);
+void waitForEnd(pid_t pid, ChildResult& result);
 
 }  // namespace testing_support

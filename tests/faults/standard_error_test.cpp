@@ -1,0 +1,103 @@
+// The lines on standard error: one per failure report, naming the program,
+// the file concerned and what went wrong, in the platform's words where it
+// gave an error number; one when DIURNIX found no CALLER. They appear only
+// when standard error is not the file standard output goes to, so that
+// output and errors sent into one file or pipe hold the report once.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "child_process.h"
+#include "fault_support.h"
+#include "scratch.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace fault_tests;
+using testing_support::ChildOptions;
+using testing_support::ChildResult;
+using testing_support::runChild;
+using testing_support::ScratchDirectory;
+using testing_support::writeFile;
+
+ChildResult runIn(const fs::path& directory, std::vector<std::string> command,
+                  bool errorsToOutput = false) {
+  if (errorsToOutput) command.insert(command.begin(), {"sh", "-c", "exec \"$@\" 2>&1", "sh"});
+  ChildOptions options;
+  options.directory = directory;
+  return runChild(command, options);
+}
+
+struct FailureCase {
+  const char* what;
+  std::vector<std::string> log;
+  const char* directoryName;  // made a directory before the run; empty for none
+  int status;
+  std::string line;
+};
+
+TEST(StandardError, AFailureReportHasOneLineThere) {
+  const std::vector<FailureCase> cases = {
+      {"a day file that is a directory", joined({entry("first", "12-01-88", 1)}), "12-01-88",
+       kPathFileAccessError,
+       "DIURNIX: 12-01-88: Is a directory (Path/File access error, code 75)\n"},
+      {"a date that is no file name", joined({entry("first", "12:01:88", 1)}), "", 64,
+       "DIURNIX: 12:01:88: Bad file name (code 64)\n"},
+      {"a date that would move the cursor", joined({entry("first", "\x1b[2J1-88", 1)}), "", 64,
+       "DIURNIX: \\x1B[2J1-88: Bad file name (code 64)\n"},
+      {"a date with a slash and a byte above 127",
+       {"*****", "12\xba/1-88"},
+       "",
+       64,
+       "DIURNIX: 12\\xBA/1-88: Bad file name (code 64)\n"},
+  };
+  for (const FailureCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDirectory scratch;
+    writeFile(scratch / "CALLER", records(c.log));
+    if (*c.directoryName) fs::create_directory(scratch / c.directoryName);
+
+    const ChildResult run = runIn(scratch.path(), {DIURNIX_PATH});
+
+    EXPECT_EQ(run.exitStatus, c.status) << run.errors;
+    EXPECT_EQ(run.errors, c.line);
+  }
+}
+
+TEST(StandardError, ErrorsSentWithTheOutputHoldTheReportOnce) {
+  ScratchDirectory scratch;
+  writeFile(scratch / "CALLER", records(entry("first", "12-01-88", 1)));
+  fs::create_directory(scratch / "12-01-88");
+
+  const ChildResult run = runIn(scratch.path(), {DIURNIX_PATH}, true);
+
+  EXPECT_EQ(run.exitStatus, kPathFileAccessError) << run.errors;
+  EXPECT_TRUE(endsWithReport(run.output, "Path/File access error", kSplitterModule));
+  EXPECT_EQ(run.output.find("DIURNIX: "), std::string::npos) << run.output;
+}
+
+// A log named in small letters, as a board on another system may have
+// written it, is not the log: the run splits nothing and says so.
+TEST(StandardError, AMissingCallerLogIsNamedThere) {
+  for (bool errorsToOutput : {false, true}) {
+    SCOPED_TRACE(errorsToOutput ? "errors with the output" : "errors apart");
+    ScratchDirectory scratch;
+    const std::string log = records(entry("first", "12-01-88", 1));
+    writeFile(scratch / "caller", log);
+
+    const ChildResult run = runIn(scratch.path(), {DIURNIX_PATH}, errorsToOutput);
+
+    EXPECT_EQ(run.exitStatus, 0) << run.errors;
+    EXPECT_EQ(filesIn(scratch.path()), (Files{{"caller", log}, {"CALLER", ""}}));
+    const std::string note = "DIURNIX: CALLER not found in " +
+                             fs::canonical(scratch.path()).string() +
+                             "; created it empty, nothing split\n";
+    EXPECT_EQ(run.errors, errorsToOutput ? "" : note);
+    EXPECT_EQ(run.output.find("DIURNIX: "), std::string::npos) << run.output;
+  }
+}
+
+}  // namespace
