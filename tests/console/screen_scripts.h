@@ -1,0 +1,38 @@
+// The console scripts that every real-terminal test runs (tmux panes and the
+// libvterm emulator): each with one "wait mid" pause, so that the screen is
+// compared with the model in the middle of the run and at its end.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace console_testing {
+
+struct Script {
+  std::string name;
+  std::vector<std::string> steps;  // with one "wait mid"
+};
+
+const std::vector<Script>& screenScripts();
+
+struct PaneSize {
+  int columns;
+  int rows;
+};
+
+// Short names for the test list, instead of the parameters' bytes.
+inline void PrintTo(const PaneSize& size, std::ostream* out) {
+  *out << size.columns << "x" << size.rows;
+}
+inline void PrintTo(const Script& script, std::ostream* out) {
+  *out << script.name;
+}
+
+// "80x25", for test names.
+std::string sizeName(const PaneSize& size);
+
+// A terminal type as a part of a test name: "xterm-256color" gives "xterm_256color".
+std::string termName(const std::string& term);
+
+}  // namespace console_testing
