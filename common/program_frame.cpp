@@ -23,7 +23,8 @@ struct sigaction breakKeyAtStart {};
 bool breakKeySaved = false;
 
 Terminal& terminalForReports() {
-  if (!runTerminal) runTerminal = Terminal::plainStreamTo(STDOUT_FILENO, false);
+  if (!runTerminal)
+    runTerminal = Terminal::plainStreamTo(STDOUT_FILENO, Terminal::Characters::kCodePage437);
   return *runTerminal;
 }
 

@@ -5,6 +5,7 @@
 
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace console_testing {
@@ -27,6 +28,20 @@ inline void PrintTo(const PaneSize& size, std::ostream* out) {
 }
 inline void PrintTo(const Script& script, std::ostream* out) {
   *out << script.name;
+}
+
+// A terminal type, and whether its terminfo entry can hide the cursor
+// (vt100's and ansi's cannot); an entry made for a test comes with its
+// terminfo source.
+struct TermType {
+  TermType(std::string type, bool canHide = true, std::string entries = {})
+      : name(std::move(type)), hidesCursor(canHide), source(std::move(entries)) {}
+  std::string name;
+  bool hidesCursor;
+  std::string source;
+};
+inline void PrintTo(const TermType& type, std::ostream* out) {
+  *out << type.name;
 }
 
 // "80x25", for test names.
