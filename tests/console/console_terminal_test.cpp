@@ -23,18 +23,15 @@ using console_script::shownRows;
 using testing_support::ScratchDirectory;
 using testing_support::TmuxScreen;
 
-// Text on every cell of a pane of up to 100 x 50, left by an earlier command.
-const std::string kFillPane =
-    "awk 'BEGIN { for (i = 0; i < 5000; i++) printf \"%c\", 33 + i % 90 }'; ";
-
 class ConsoleOnTerminal : public testing::TestWithParam<std::tuple<TermType, PaneSize, Script>> {};
 
 TEST_P(ConsoleOnTerminal, ShowsWhatTheModelHolds) {
   const auto& [term, size, script] = GetParam();
   ScratchDirectory scratch;
-  TmuxScreen screen(size.columns, size.rows,
-                    kFillPane + "TERM=" + term.name + " " + driverCommand("TESTPROG", script.steps),
-                    scratch.path());
+  TmuxScreen screen(
+      size.columns, size.rows,
+      kFillPaneCommand + "TERM=" + term.name + " " + driverCommand("TESTPROG", script.steps),
+      scratch.path());
 
   ASSERT_TRUE(waitUntilReached(scratch.path(), "mid"));
   const auto midway =

@@ -17,6 +17,11 @@ struct Script {
 
 const std::vector<Script>& screenScripts();
 
+// A shell command (with its "; ") that leaves text on every cell of a pane of
+// up to 100 x 50, as an earlier command would.
+inline const std::string kFillPaneCommand =
+    "awk 'BEGIN { for (i = 0; i < 5000; i++) printf \"%c\", 33 + i % 90 }'; ";
+
 struct PaneSize {
   int columns;
   int rows;

@@ -13,6 +13,8 @@
 #include <optional>
 #include <string>
 
+#include "process_watch.h"
+
 namespace fault_tests {
 
 // A shell command for TmuxScreen that writes its process id and $TMUX to
@@ -36,24 +38,11 @@ std::string paneFormat(const PaneProcess& pane, const std::string& format);
 // The settings of the pane's terminal.
 std::optional<termios> terminalMode(const PaneProcess& pane);
 
-// The state letter of /proc/<pid>/stat ('T' stopped, 'Z' ended but not yet
-// waited for), or 0 when there is no such process.
-char processState(pid_t pid);
-
-// Why the calls that the process is in cannot be seen (/proc/<pid>/syscall
-// needs the right to trace it); empty when they can.
-std::string whyCallsUnseen(pid_t pid);
-
-// Whether the process waits for a key: in a read of its standard input, or
-// in a poll or select for input on some handles (not one without handles,
-// which is a pause).
-bool waitingForKey(pid_t pid);
-
-// Whether the process is inside a write to its standard output.
-bool writingStandardOutput(pid_t pid);
-
-// Polls the condition until it holds; false when the time runs out first.
-bool waitUntil(const std::function<bool()>& condition,
-               std::chrono::milliseconds timeout = std::chrono::seconds(30));
+// Watching the process (process_watch.h).
+using testing_support::processState;
+using testing_support::waitingForKey;
+using testing_support::waitUntil;
+using testing_support::whyCallsUnseen;
+using testing_support::writingStandardOutput;
 
 }  // namespace fault_tests

@@ -1,5 +1,7 @@
 #include "tmux_screen.h"
 
+#include <fcntl.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -44,7 +46,7 @@ TmuxScreen::TmuxScreen(int columns, int rows, const std::string& command,
   // goes to a file.
   statusFile_ = std::filesystem::temp_directory_path() / (socket_ + ".status");
   std::filesystem::remove(statusFile_);
-  const std::string wrapped = "env LANG=C.UTF-8 TERM=screen " + command + "; echo $? > " +
+  const std::string wrapped = "export LC_ALL=C.UTF-8 TERM=screen; " + command + "; echo $? > " +
                               shellQuote(statusFile_.string() + ".part") + "; mv " +
                               shellQuote(statusFile_.string() + ".part") + " " +
                               shellQuote(statusFile_.string()) + "; exec sleep 600";
@@ -57,8 +59,8 @@ TmuxScreen::~TmuxScreen() {
   std::filesystem::remove(statusFile_, ignored);
   // kill-server leaves the socket file behind.
   const char* base = std::getenv("TMUX_TMPDIR");
-  std::filesystem::path sockets = std::filesystem::path(base && *base ? base : "/tmp") /
-                                  ("tmux-" + std::to_string(::getuid()));
+  std::filesystem::path sockets =
+      std::filesystem::path(base && *base ? base : "/tmp") / ("tmux-" + std::to_string(::getuid()));
   std::filesystem::remove(sockets / socket_, ignored);
 }
 
@@ -66,8 +68,8 @@ std::string TmuxScreen::tmux(const std::string& arguments) const {
   return runCapturing("tmux -u -L " + socket_ + " -f /dev/null " + arguments + " 2>&1");
 }
 
-std::string TmuxScreen::display(const std::string& format) const {
-  std::string value = tmux("display-message -p -t 0 " + shellQuote(format));
+std::string TmuxScreen::format(const std::string& text) const {
+  std::string value = tmux("display-message -p -t 0 " + shellQuote(text));
   while (!value.empty() && (value.back() == '\n' || value.back() == '\r')) value.pop_back();
   return value;
 }
@@ -79,23 +81,54 @@ std::vector<std::string> TmuxScreen::rows() const {
     while (!line.empty() && line.back() == ' ') line.pop_back();
     lines.push_back(line);
   }
-  int height = std::stoi(display("#{pane_height}"));
+  int height = std::stoi(format("#{pane_height}"));
   lines.resize(static_cast<std::size_t>(height));
   return lines;
 }
 
 int TmuxScreen::cursorRow() const {
-  return std::stoi(display("#{cursor_y}")) + 1;
+  return std::stoi(format("#{cursor_y}")) + 1;
 }
 int TmuxScreen::cursorColumn() const {
-  return std::stoi(display("#{cursor_x}")) + 1;
+  return std::stoi(format("#{cursor_x}")) + 1;
 }
 bool TmuxScreen::cursorVisible() const {
-  return display("#{cursor_flag}") == "1";
+  return format("#{cursor_flag}") == "1";
 }
 
 void TmuxScreen::sendKeys(const std::string& keys) const {
   tmux("send-keys -t 0 " + keys);
+}
+
+void TmuxScreen::typeText(const std::string& text) const {
+  tmux("send-keys -t 0 -l " + shellQuote(text));
+}
+
+bool TmuxScreen::resize(int columns, int rows, std::chrono::milliseconds timeout) const {
+  tmux("resize-window -x " + std::to_string(columns) + " -y " + std::to_string(rows));
+  const int handle =
+      ::open(format("#{pane_tty}").c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (handle < 0) return false;
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  bool resized = false;
+  while (!resized && std::chrono::steady_clock::now() < deadline) {
+    winsize size{};
+    resized =
+        ::ioctl(handle, TIOCGWINSZ, &size) == 0 && size.ws_col == columns && size.ws_row == rows;
+    if (!resized) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ::close(handle);
+  return resized;
+}
+
+std::optional<termios> TmuxScreen::terminalMode() const {
+  const int handle =
+      ::open(format("#{pane_tty}").c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (handle < 0) return std::nullopt;
+  termios mode{};
+  const bool read = ::tcgetattr(handle, &mode) == 0;
+  ::close(handle);
+  return read ? std::optional<termios>(mode) : std::nullopt;
 }
 
 bool TmuxScreen::ended() const {

@@ -2,8 +2,11 @@
 // fixed size, UTF-8, read back with capture-pane.
 #pragma once
 
+#include <termios.h>
+
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +32,19 @@ class TmuxScreen {
 
   // Keys in tmux's send-keys notation ("a", "C-c", "Enter").
   void sendKeys(const std::string& keys) const;
+  // Text typed as it stands.
+  void typeText(const std::string& text) const;
+
+  // Makes the pane columns x rows, as a sysop resizing the window does, and
+  // waits until the pane's terminal has that size too (tmux may tell the
+  // terminal later than it resizes the pane); false on timeout.
+  bool resize(int columns, int rows,
+              std::chrono::milliseconds timeout = std::chrono::seconds(20)) const;
+
+  // A tmux format ("#{scroll_region_lower}") expanded for the pane.
+  std::string format(const std::string& text) const;
+  // The settings of the pane's terminal; none when it cannot be read.
+  std::optional<termios> terminalMode() const;
 
   bool ended() const;
   int exitStatus() const;  // valid once ended
@@ -40,7 +56,6 @@ class TmuxScreen {
 
  private:
   std::string tmux(const std::string& arguments) const;
-  std::string display(const std::string& format) const;
 
   std::string socket_;
   std::filesystem::path statusFile_;
