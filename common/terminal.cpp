@@ -450,3 +450,54 @@ void Terminal::restored(int cursorRow, int cursorColumn) {
   flush();
   restoreKeyboard();
 }
+
+void Terminal::suspend(int cursorRow, int cursorColumn) {
+  if (!plainStream() && started_ && !ended_) {
+    handBack(cursorRow, cursorColumn);
+    keyboardHandedBack_ = keyboardQuieted_;
+  }
+  flush();
+  restoreKeyboard();
+}
+
+void Terminal::resume() {
+  if (plainStream() || !started_ || ended_) return;
+  readSize();
+  // The shell's mode read anew after a stop of our own; after one that
+  // someone else made, the mode found at start stays the one to hand back.
+  if (keyboardHandedBack_ || !keyboardQuieted_) {
+    quietKeyboard();
+  } else {
+    requietKeyboard();
+  }
+  keyboardHandedBack_ = false;
+  emit(plainAttributes_);
+  emit(enableAlternateCharacters_);
+  emit(hideCursor_);
+  if (!handedOver_) redraw();
+  flush();
+}
+
+void Terminal::resized() {
+  if (plainStream()) return;
+  readSize();
+  if (!started_ || ended_) return;
+  if (handedOver_) {
+    // The terminal's region is its whole new size; the report stays as it is.
+    regionTop_ = 1;
+    regionBottom_ = rows_;
+    return;
+  }
+  redraw();
+  flush();
+}
+
+// The whole terminal cleared and the model's rows drawn anew: what the
+// terminal showed, its cursor and its scroll region are not known any more.
+void Terminal::redraw() {
+  regionTop_ = regionBottom_ = 0;
+  cursorRow_ = cursorColumn_ = 0;
+  blanks_.forget();
+  rowsBlanked(1, kScreenRows);
+  for (int row = 1; row <= std::min(kScreenRows, rows_); ++row) drawRow(row);
+}

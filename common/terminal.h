@@ -71,6 +71,15 @@ class Terminal {
   // scrolls everything. Afterwards the cursor is the terminal's own.
   void prepareForPlainWrites(int cursorRow, int cursorColumn);
 
+  // Job control and a change of the terminal's size, acted on at a safe point
+  // of the run. suspend hands the terminal back as at the end, before the
+  // process stops; resume takes it again and draws the model anew; resized
+  // reads the new size and draws the model anew. Once the screen has been
+  // handed over for plain writes, nothing is drawn again.
+  void suspend(int cursorRow, int cursorColumn);
+  void resume();
+  void resized();
+
   // Writes bytes straight to the handle, unbuffered, after what is pending.
   void writeDirect(std::string_view bytes);
 
@@ -94,6 +103,7 @@ class Terminal {
   void sendRun(int row, int column, std::string_view codes);
   void sendBottomRightCell(int row, std::uint8_t code);
   void drawRow(int row);
+  void redraw();
   void handBack(int cursorRow, int cursorColumn);
   bool scrollRows(int top, int bottom);
   void clearRow(int row);
@@ -151,6 +161,7 @@ class Terminal {
   // The keyboard's mode as found, while the run keeps typed keys off the screen.
   termios keyboardAtStart_{};
   bool keyboardQuieted_ = false;
+  bool keyboardHandedBack_ = false;  // by suspend, until resume
 
   // The plain stream: whether the current line holds anything.
   bool lineOpen_ = false;
