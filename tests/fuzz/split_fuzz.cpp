@@ -19,6 +19,7 @@
 
 #include "console.h"
 #include "program_frame.h"
+#include "record_file.h"
 #include "resolve_name.h"
 #include "splitter.h"
 
@@ -119,6 +120,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const RunEnded& ended) {
     status = ended.status;
   }
+  // A failure leaves the files open without the program frame, which closes
+  // them at a real run's end; the next input must find every slot free.
+  records::closeAllReporting([](int) {});
 
   const Expected expected = modelSplit(log);
   check(status == expected.status);
