@@ -11,6 +11,7 @@
 
 #include "collector_test_support.h"
 #include "fake_clock.h"
+#include "report_line.h"
 #include "scratch.h"
 #include "tmux_screen.h"
 
@@ -82,9 +83,8 @@ TEST(CollectorScreen, AFailureOnTheLastDateShowsTheReportAtTheReturnPrompt) {
     EXPECT_EQ(rows[row - 1], shownRow(finished[row - 1])) << "row " << row;
   }
   EXPECT_EQ(rows[14], "");
-  const std::string opening = "Path/File access error in module HEBDOMAX at address ";
-  EXPECT_TRUE(rows[15].starts_with(opening) &&
-              collector_tests::isReportAddress(rows[15].substr(opening.size())))
+  EXPECT_TRUE(testing_support::endsWithReport("\r\n" + rows[15] + "\r\n", "Path/File access error",
+                                              testing_support::kCollectorModule))
       << rows[15];
   EXPECT_EQ(rows[16], "");
   EXPECT_EQ(rows[17], "Hit any key to return to system");

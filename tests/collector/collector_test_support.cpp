@@ -1,7 +1,5 @@
 #include "collector_test_support.h"
 
-#include <regex>
-
 #include "cp437.h"
 #include "fake_clock.h"
 #include "scratch.h"
@@ -36,19 +34,6 @@ std::set<std::string> namesIn(const std::filesystem::path& directory) {
     names.insert(entry.path().filename().string());
   }
   return names;
-}
-
-Report reportAtEnd(const std::string& output) {
-  static const std::regex report(
-      "\r\n([^\r\n]*) in module HEBDOMAX at address ([0-9A-F]{4}:[0-9A-F]{4})\r\n$");
-  std::smatch match;
-  if (!std::regex_search(output, match, report)) return {};
-  return {true, match.prefix().str(), match[1].str(), match[2].str()};
-}
-
-bool isReportAddress(std::string_view text) {
-  static const std::regex address("[0-9A-F]{4}:[0-9A-F]{4}");
-  return std::regex_match(text.begin(), text.end(), address);
 }
 
 namespace {

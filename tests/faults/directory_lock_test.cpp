@@ -21,6 +21,7 @@
 #include "fake_clock.h"
 #include "fault_support.h"
 #include "pane_process.h"
+#include "report_line.h"
 #include "scratch.h"
 #include "tmux_screen.h"
 
@@ -31,6 +32,9 @@ using namespace fault_tests;
 using testing_support::BackgroundChild;
 using testing_support::ChildOptions;
 using testing_support::ChildResult;
+using testing_support::endsWithReport;
+using testing_support::kCollectorModule;
+using testing_support::kSplitterModule;
 using testing_support::runChild;
 using testing_support::ScratchDirectory;
 using testing_support::TmuxScreen;

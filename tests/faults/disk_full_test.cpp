@@ -16,6 +16,7 @@
 #include "child_process.h"
 #include "fault_support.h"
 #include "file_events.h"
+#include "report_line.h"
 #include "scratch.h"
 #include "test_mount.h"
 
@@ -25,6 +26,9 @@ namespace fs = std::filesystem;
 using namespace fault_tests;
 using testing_support::ChildOptions;
 using testing_support::ChildResult;
+using testing_support::endsWithReport;
+using testing_support::kCollectorModule;
+using testing_support::kSplitterModule;
 using testing_support::readFile;
 using testing_support::runChild;
 using testing_support::ScratchDirectory;

@@ -2,8 +2,6 @@
 
 #include <unistd.h>
 
-#include <regex>
-
 #include "child_process.h"
 #include "fake_clock.h"
 #include "scratch.h"
@@ -57,21 +55,6 @@ Files filesIn(const fs::path& directory) {
     }
   }
   return files;
-}
-
-testing::AssertionResult endsWithReport(const std::string& output, std::string_view message,
-                                        std::string_view module) {
-  const std::string front =
-      "\r\n" + std::string(message) + " in module " + std::string(module) + " at address ";
-  static const std::regex kAddressAndEnd("[0-9A-F]{4}:[0-9A-F]{4}\r\n");
-  const std::size_t length = front.size() + 11;
-  const std::string tail = output.size() < length ? output : output.substr(output.size() - length);
-  if (tail.size() == length && tail.starts_with(front) &&
-      std::regex_match(tail.substr(front.size()), kAddressAndEnd)) {
-    return testing::AssertionSuccess();
-  }
-  return testing::AssertionFailure() << "the output ends in " << testing::PrintToString(tail)
-                                     << ", not in the report of \"" << message << "\"";
 }
 
 std::string lockRefusal(const std::string& program, const fs::path& directory) {

@@ -1,22 +1,16 @@
 // Helpers of the fault tests: the built programs as commands, caller logs
 // and day files made of named records, the split a whole run would give,
-// the files of a directory, the failure report, and a second user.
+// the files of a directory, and a second user.
 #pragma once
-
-#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <map>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace fault_tests {
 
 using Files = std::map<std::string, std::string>;
-
-inline constexpr std::string_view kSplitterModule = "DIURNIX ";
-inline constexpr std::string_view kCollectorModule = "HEBDOMAX";
 
 // The clock of the collector's runs, and the oldest and a later date of its window.
 inline constexpr const char* kDecember13 = "1988-12-13 12:00:00";
@@ -52,12 +46,6 @@ Files splitByDate(const std::string& log);
 
 // The ordinary files of a directory with their bytes.
 Files filesIn(const std::filesystem::path& directory);
-
-// Whether the output ends in the report line of the message for the module:
-// "\r\n<message> in module <module> at address XXXX:XXXX\r\n", XXXX being four
-// capital hex digits.
-testing::AssertionResult endsWithReport(const std::string& output, std::string_view message,
-                                        std::string_view module);
 
 // The line on standard error of a run refused because another run holds the
 // directory's lock.

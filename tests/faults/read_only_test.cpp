@@ -12,6 +12,7 @@
 
 #include "child_process.h"
 #include "fault_support.h"
+#include "report_line.h"
 #include "scratch.h"
 #include "test_mount.h"
 
@@ -20,6 +21,9 @@ namespace {
 namespace fs = std::filesystem;
 using namespace fault_tests;
 using testing_support::ChildOptions;
+using testing_support::endsWithReport;
+using testing_support::kCollectorModule;
+using testing_support::kSplitterModule;
 using testing_support::runChild;
 using testing_support::ScratchDirectory;
 using testing_support::writeFile;

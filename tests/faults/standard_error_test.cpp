@@ -11,6 +11,7 @@
 
 #include "child_process.h"
 #include "fault_support.h"
+#include "report_line.h"
 #include "scratch.h"
 
 namespace {
@@ -19,6 +20,8 @@ namespace fs = std::filesystem;
 using namespace fault_tests;
 using testing_support::ChildOptions;
 using testing_support::ChildResult;
+using testing_support::endsWithReport;
+using testing_support::kSplitterModule;
 using testing_support::runChild;
 using testing_support::ScratchDirectory;
 using testing_support::writeFile;

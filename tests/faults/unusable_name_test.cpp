@@ -11,6 +11,7 @@
 
 #include "child_process.h"
 #include "fault_support.h"
+#include "report_line.h"
 #include "scratch.h"
 
 namespace {
@@ -19,6 +20,10 @@ namespace fs = std::filesystem;
 using namespace fault_tests;
 using testing_support::ChildOptions;
 using testing_support::ChildResult;
+using testing_support::endsWithReport;
+using testing_support::kCollectorModule;
+using testing_support::kNoModule;
+using testing_support::kSplitterModule;
 using testing_support::readFile;
 using testing_support::runChild;
 using testing_support::ScratchDirectory;
@@ -59,7 +64,7 @@ TEST(UnusableNames, APathThroughAnOrdinaryFileIsNotFound) {
                     "0", "written before", "write", "1", "1", "open", "2", "PLAIN/DAY", "64"});
 
   EXPECT_EQ(run.exitStatus, kPathNotFound) << run.errors;
-  EXPECT_TRUE(endsWithReport(run.output, "Path not found", "        "));
+  EXPECT_TRUE(endsWithReport(run.output, "Path not found", kNoModule));
   EXPECT_EQ(filesIn(scratch.path()),
             (Files{{"PLAIN", "an ordinary file"},
                    {"KEPT", testing_support::logRecord("written before", "  ")}}));

@@ -32,10 +32,6 @@ testing_support::ChildResult runDriver(const std::vector<std::string>& words,
                                        const std::filesystem::path& directory,
                                        std::optional<long> fileSizeLimit = std::nullopt);
 
-// The failure report that a run without a module name writes for code, up to
-// its address.
-std::string reportOpening(int code);
-
 // Checks that output ends with the failure report of code (a well-formed
 // address included) and returns what stood before it; fails the test and
 // returns the whole output otherwise.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "caller_log_generator.h"
+#include "report_line.h"
 #include "scratch.h"
 #include "splitter_test_support.h"
 #include "tmux_screen.h"
@@ -156,7 +157,8 @@ TEST(Screen, FailureHoldsTheEchoAtTheReturnPrompt) {
     EXPECT_EQ(rows[2 + i], trimmed(echoed[echoed.size() - 19 + i])) << "row " << 3 + i;
   }
   EXPECT_EQ(rows[21], "");
-  EXPECT_TRUE(splitter_tests::endsWithReport("\r\n" + rows[22] + "\r\n", "Bad file name"))
+  EXPECT_TRUE(testing_support::endsWithReport("\r\n" + rows[22] + "\r\n", "Bad file name",
+                                              testing_support::kSplitterModule))
       << rows[22];
   EXPECT_EQ(rows[23], "");
   EXPECT_EQ(rows[24], splitter_tests::kReturnPrompt);

@@ -1,7 +1,5 @@
 #include "splitter_test_support.h"
 
-#include <regex>
-
 #include "scratch.h"
 
 namespace splitter_tests {
@@ -60,20 +58,6 @@ SplitResult modelSplit(const std::string& log, std::map<std::string, std::string
     for (; n < count && !isSeparator(n); ++n) day += text(n) + "\r\n";
   }
   return result;
-}
-
-testing::AssertionResult endsWithReport(const std::string& output, std::string_view message) {
-  static const std::regex kAddress("[0-9A-F]{4}:[0-9A-F]{4}");
-  const std::string front = "\r\n" + std::string(message) + " in module DIURNIX  at address ";
-  const std::size_t length = front.size() + 9 + 2;
-  if (output.size() < length) return testing::AssertionFailure() << "no report in: " << output;
-  const std::string tail = output.substr(output.size() - length);
-  if (tail.compare(0, front.size(), front) != 0 || !tail.ends_with("\r\n") ||
-      !std::regex_match(tail.substr(front.size(), 9), kAddress)) {
-    return testing::AssertionFailure() << "the output ends in " << testing::PrintToString(tail)
-                                       << ", not in the report of \"" << message << "\"";
-  }
-  return testing::AssertionSuccess();
 }
 
 }  // namespace splitter_tests

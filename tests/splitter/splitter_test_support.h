@@ -1,8 +1,6 @@
 // Helpers of the splitter tests: runs of the built DIURNIX, log and day-file
-// fixtures, a plain model of the split, and the failure report.
+// fixtures, and a plain model of the split.
 #pragma once
-
-#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <map>
@@ -47,10 +45,5 @@ struct SplitResult {
 // that need no name rule beyond upper-casing a to z: a key that holds a slash,
 // a backslash or a wildcard ends the run with 64, as the real one does.
 SplitResult modelSplit(const std::string& log, std::map<std::string, std::string> dayFiles);
-
-// Whether the output ends in the report line of the message, as in
-// "\r\nBad file name in module DIURNIX  at address 1A2B:3C4D\r\n", the address
-// being two groups of four capital hex digits.
-testing::AssertionResult endsWithReport(const std::string& output, std::string_view message);
 
 }  // namespace splitter_tests
