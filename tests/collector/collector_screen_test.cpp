@@ -23,7 +23,6 @@ using collector_tests::kDecember13;
 using collector_tests::kDecember13Window;
 using collector_tests::shownRow;
 using testing_support::ScratchDirectory;
-using testing_support::shellQuote;
 using testing_support::TmuxScreen;
 
 constexpr auto kPatience = std::chrono::seconds(60);

@@ -8,9 +8,7 @@ namespace collector_tests {
 
 testing_support::ChildResult runAt(const std::string& clock, std::vector<std::string> command,
                                    const std::filesystem::path& directory) {
-  testing_support::ChildOptions options;
-  options.directory = directory;
-  return testing_support::runChild(testing_support::atClock(clock, std::move(command)), options);
+  return testing_support::runIn(directory, testing_support::atClock(clock, std::move(command)));
 }
 
 testing_support::ChildResult runCollectorAt(const std::string& clock,
@@ -26,14 +24,6 @@ std::string dayRecords(std::string_view day, int count, std::string_view termina
                                           terminator);
   }
   return records;
-}
-
-std::set<std::string> namesIn(const std::filesystem::path& directory) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
-    names.insert(entry.path().filename().string());
-  }
-  return names;
 }
 
 namespace {

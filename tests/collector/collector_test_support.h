@@ -4,7 +4,6 @@
 #pragma once
 
 #include <filesystem>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,9 +33,6 @@ testing_support::ChildResult runCollectorAt(const std::string& clock,
 
 // count 64-byte records, each naming its day and number, ended by terminator.
 std::string dayRecords(std::string_view day, int count, std::string_view terminator = "\r\n");
-
-// The names of the entries of a directory.
-std::set<std::string> namesIn(const std::filesystem::path& directory);
 
 // The 25 rows (80 code page 437 bytes each) of the screen just before the end
 // of a normal run, for a window given entry 1 first.

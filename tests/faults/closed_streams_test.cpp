@@ -21,9 +21,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace fault_tests;
-using testing_support::ChildOptions;
 using testing_support::ChildResult;
-using testing_support::runChild;
+using testing_support::filesIn;
+using testing_support::runIn;
 using testing_support::ScratchDirectory;
 using testing_support::writeFile;
 
@@ -40,9 +40,7 @@ std::string longLog() {
 // Runs the program with the shell's redirections, such as ">&-".
 ChildResult startedWith(const std::string& redirections, const std::string& program,
                         const fs::path& directory) {
-  ChildOptions options;
-  options.directory = directory;
-  return runChild({"sh", "-c", "exec \"$0\" " + redirections, program}, options);
+  return runIn(directory, {"sh", "-c", "exec \"$0\" " + redirections, program});
 }
 
 const std::vector<std::string> kClosings = {">&-", "<&- >&- 2>&-", "<&-", "2>&-"};

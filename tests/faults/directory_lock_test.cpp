@@ -30,12 +30,12 @@ namespace {
 namespace fs = std::filesystem;
 using namespace fault_tests;
 using testing_support::BackgroundChild;
-using testing_support::ChildOptions;
 using testing_support::ChildResult;
 using testing_support::endsWithReport;
+using testing_support::filesIn;
 using testing_support::kCollectorModule;
 using testing_support::kSplitterModule;
-using testing_support::runChild;
+using testing_support::runIn;
 using testing_support::ScratchDirectory;
 using testing_support::TmuxScreen;
 using testing_support::writeFile;
@@ -48,12 +48,6 @@ const std::string kLog = [] {
   }
   return records(joined(entries));
 }();
-
-ChildResult runIn(const fs::path& directory, const std::vector<std::string>& command) {
-  ChildOptions options;
-  options.directory = directory;
-  return runChild(command, options);
-}
 
 // Every entry of the directory, files with their bytes and other kinds by name.
 Files everythingIn(const fs::path& directory) {

@@ -27,10 +27,12 @@ using namespace fault_tests;
 using testing_support::ChildOptions;
 using testing_support::ChildResult;
 using testing_support::endsWithReport;
+using testing_support::filesIn;
 using testing_support::kCollectorModule;
 using testing_support::kSplitterModule;
 using testing_support::readFile;
 using testing_support::runChild;
+using testing_support::runIn;
 using testing_support::ScratchDirectory;
 using testing_support::writeFile;
 
@@ -103,11 +105,9 @@ TEST(DiskFullAtTheFileSizeLimit, AShellsLimitIsReportedAsDiskFull) {
   ScratchDirectory scratch;
   const std::string log = records(entry("first", "12-01-88", 20));
   writeFile(scratch / "CALLER", log);
-  ChildOptions options;
-  options.directory = scratch.path();
 
   // One block of 512 bytes: eight records.
-  auto run = runChild({"sh", "-c", "ulimit -f 1 && exec \"$0\"", DIURNIX_PATH}, options);
+  auto run = runIn(scratch.path(), {"sh", "-c", "ulimit -f 1 && exec \"$0\"", DIURNIX_PATH});
 
   EXPECT_EQ(run.signal, 0) << "the run died of a signal";
   EXPECT_EQ(run.exitStatus, kDiskFull) << run.errors;
@@ -137,9 +137,7 @@ class DiskFullOnTmpfs : public testing::Test {
   ChildResult runThere(std::vector<std::string> command) {
     command.insert(command.begin(),
                    {"sh", "-c", "out=$1; shift; exec \"$@\" > \"$out\"", "sh", output.string()});
-    ChildOptions options;
-    options.directory = disk;
-    return runChild(command, options);
+    return runIn(disk, command);
   }
 
   static inline const std::size_t kPage = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));

@@ -47,16 +47,6 @@ Files splitByDate(const std::string& log) {
   return days;
 }
 
-Files filesIn(const fs::path& directory) {
-  Files files;
-  for (const auto& entry : fs::directory_iterator(directory)) {
-    if (entry.is_regular_file()) {
-      files[entry.path().filename().string()] = testing_support::readFile(entry.path());
-    }
-  }
-  return files;
-}
-
 std::string lockRefusal(const std::string& program, const fs::path& directory) {
   return program + ": " + fs::canonical(directory).string() +
          ": another run holds this directory's lock (Permission denied, code 70)\n";

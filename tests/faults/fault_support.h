@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "scratch.h"
+
 namespace fault_tests {
 
-using Files = std::map<std::string, std::string>;
+using testing_support::Files;
 
 // The clock of the collector's runs, and the oldest and a later date of its window.
 inline constexpr const char* kDecember13 = "1988-12-13 12:00:00";
@@ -43,9 +45,6 @@ std::vector<std::string> joined(const std::vector<std::vector<std::string>>& par
 // date key with its records. It knows only keys that are file names as they
 // stand (no small letters, no slash, no wildcard).
 Files splitByDate(const std::string& log);
-
-// The ordinary files of a directory with their bytes.
-Files filesIn(const std::filesystem::path& directory);
 
 // The line on standard error of a run refused because another run holds the
 // directory's lock.

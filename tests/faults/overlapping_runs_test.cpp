@@ -23,6 +23,7 @@ namespace fs = std::filesystem;
 using namespace fault_tests;
 using testing_support::BackgroundChild;
 using testing_support::ChildResult;
+using testing_support::filesIn;
 using testing_support::ScratchDirectory;
 using testing_support::writeFile;
 

@@ -18,12 +18,12 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace fault_tests;
-using testing_support::ChildOptions;
 using testing_support::ChildResult;
 using testing_support::endsWithReport;
+using testing_support::filesIn;
 using testing_support::kCollectorModule;
 using testing_support::kSplitterModule;
-using testing_support::runChild;
+using testing_support::runIn;
 using testing_support::ScratchDirectory;
 using testing_support::writeFile;
 
@@ -58,9 +58,7 @@ class AsUnprivilegedUser : public testing::Test {
   }
 
   ChildResult run(const std::vector<std::string>& command) {
-    ChildOptions options;
-    options.directory = work;
-    return runChild(asUnprivilegedUser(command), options);
+    return runIn(work, asUnprivilegedUser(command));
   }
 
   ScratchDirectory scratch;

@@ -20,11 +20,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace fault_tests;
-using testing_support::ChildOptions;
 using testing_support::endsWithReport;
+using testing_support::filesIn;
 using testing_support::kCollectorModule;
 using testing_support::kSplitterModule;
-using testing_support::runChild;
+using testing_support::runIn;
 using testing_support::ScratchDirectory;
 using testing_support::writeFile;
 
@@ -44,12 +44,6 @@ std::string readOnlyDisk(TestMount& mount, const fs::path& directory, const File
   refused = mount.remountReadOnly();
   if (!refused.empty()) return refused;
   return refusedAsReadOnly(directory / "probe") ? "" : "the remounted tmpfs still takes writes";
-}
-
-testing_support::ChildResult runIn(const fs::path& directory, const std::string& program) {
-  ChildOptions options;
-  options.directory = directory;
-  return runChild({program}, options);
 }
 
 const std::string kLog =
@@ -77,7 +71,7 @@ TEST(ReadOnlyStorage, TheSplitCanNeitherCreateNorWriteADayFile) {
     const std::string refused = readOnlyDisk(mount, scratch / "disk", before);
     if (!refused.empty()) GTEST_SKIP() << "no read-only tmpfs: " << refused;
 
-    auto run = runIn(scratch / "disk", DIURNIX_PATH);
+    auto run = runIn(scratch / "disk", {DIURNIX_PATH});
 
     EXPECT_EQ(run.exitStatus, kPermissionDenied) << run.errors;
     EXPECT_TRUE(endsWithReport(run.output, "Permission denied", kSplitterModule));
@@ -102,7 +96,7 @@ TEST(ReadOnlyStorage, TheCollectorCannotReplaceTheWeekFile) {
     const std::string refused = readOnlyDisk(mount, scratch / "disk", before);
     if (!refused.empty()) GTEST_SKIP() << "no read-only tmpfs: " << refused;
 
-    auto run = runIn(scratch / "disk", HEBDOMAX_PATH);
+    auto run = runIn(scratch / "disk", {HEBDOMAX_PATH});
 
     EXPECT_EQ(run.exitStatus, kPermissionDenied) << run.errors;
     EXPECT_TRUE(endsWithReport(run.output, "Permission denied", kCollectorModule));
@@ -119,7 +113,7 @@ TEST(ReadOnlyStorage, ACallerLogOnItIsReadAndSplitCompletely) {
   if (!refused.empty()) GTEST_SKIP() << "CALLER cannot be bound read-only: " << refused;
   ASSERT_TRUE(refusedAsReadOnly(scratch / "CALLER"));
 
-  auto run = runIn(scratch.path(), DIURNIX_PATH);
+  auto run = runIn(scratch.path(), {DIURNIX_PATH});
 
   EXPECT_EQ(run.exitStatus, 0) << run.output;
   Files expected = splitByDate(kLog);

@@ -32,6 +32,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace fault_tests;
+using testing_support::filesIn;
 using testing_support::ScratchDirectory;
 using testing_support::TmuxScreen;
 using testing_support::writeFile;

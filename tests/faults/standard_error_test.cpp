@@ -21,6 +21,7 @@ using namespace fault_tests;
 using testing_support::ChildOptions;
 using testing_support::ChildResult;
 using testing_support::endsWithReport;
+using testing_support::filesIn;
 using testing_support::kSplitterModule;
 using testing_support::runChild;
 using testing_support::ScratchDirectory;

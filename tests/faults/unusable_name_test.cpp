@@ -18,22 +18,14 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace fault_tests;
-using testing_support::ChildOptions;
-using testing_support::ChildResult;
 using testing_support::endsWithReport;
+using testing_support::filesIn;
 using testing_support::kCollectorModule;
 using testing_support::kNoModule;
 using testing_support::kSplitterModule;
-using testing_support::readFile;
-using testing_support::runChild;
+using testing_support::runIn;
 using testing_support::ScratchDirectory;
 using testing_support::writeFile;
-
-ChildResult runIn(const fs::path& directory, const std::vector<std::string>& command) {
-  ChildOptions options;
-  options.directory = directory;
-  return runChild(command, options);
-}
 
 const std::string kLog =
     records(joined({entry("first", "12-01-88", 3), entry("second", "12-02-88", 2),

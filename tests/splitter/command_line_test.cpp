@@ -74,7 +74,7 @@ TEST(CommandLineHelp, LeavesAnExistingLogUnsplit) {
   auto run = runDiurnix(scratch.path(), {"/HELP"});
 
   EXPECT_EQ(run.exitStatus, 0) << run.errors;
-  EXPECT_EQ(splitter_tests::filesIn(scratch.path()),
+  EXPECT_EQ(testing_support::filesIn(scratch.path()),
             (std::map<std::string, std::string>{{"CALLER", log}}));
 }
 

@@ -17,9 +17,9 @@
 
 namespace {
 
-using splitter_tests::filesIn;
 using splitter_tests::modelSplit;
 using splitter_tests::runDiurnix;
+using testing_support::filesIn;
 using testing_support::ScratchDirectory;
 using testing_support::writeFile;
 

@@ -14,9 +14,9 @@
 namespace {
 
 using splitter_tests::dayRecords;
-using splitter_tests::filesIn;
 using splitter_tests::logRecords;
 using splitter_tests::runDiurnix;
+using testing_support::filesIn;
 using testing_support::logRecord;
 using testing_support::ScratchDirectory;
 using testing_support::writeFile;

@@ -10,9 +10,7 @@ testing_support::ChildResult runDiurnix(const fs::path& directory,
                                         const std::vector<std::string>& arguments) {
   std::vector<std::string> command{DIURNIX_PATH};
   command.insert(command.end(), arguments.begin(), arguments.end());
-  testing_support::ChildOptions options;
-  options.directory = directory;
-  return testing_support::runChild(command, options);
+  return testing_support::runIn(directory, command);
 }
 
 std::string logRecords(const std::vector<std::string>& texts, std::string_view terminator) {
@@ -23,16 +21,6 @@ std::string logRecords(const std::vector<std::string>& texts, std::string_view t
 
 std::string dayRecords(const std::vector<std::string>& texts) {
   return logRecords(texts, "\r\n");
-}
-
-std::map<std::string, std::string> filesIn(const fs::path& directory) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : fs::directory_iterator(directory)) {
-    if (entry.is_regular_file()) {
-      files[entry.path().filename().string()] = testing_support::readFile(entry.path());
-    }
-  }
-  return files;
 }
 
 SplitResult modelSplit(const std::string& log, std::map<std::string, std::string> dayFiles) {

@@ -32,9 +32,6 @@ std::string logRecords(const std::vector<std::string>& texts, std::string_view t
 // Day-file records of the texts: as the splitter writes them, ended by CR LF.
 std::string dayRecords(const std::vector<std::string>& texts);
 
-// Every ordinary file of a directory by name, with its bytes.
-std::map<std::string, std::string> filesIn(const std::filesystem::path& directory);
-
 // What a split leaves: every file by name (CALLER included), and the exit status.
 struct SplitResult {
   std::map<std::string, std::string> files;

@@ -57,8 +57,8 @@ TmuxScreen::~TmuxScreen() {
   std::filesystem::remove(statusFile_, ignored);
   // kill-server leaves the socket file behind.
   const char* base = std::getenv("TMUX_TMPDIR");
-  std::filesystem::path sockets = std::filesystem::path(base && *base ? base : "/tmp") /
-                                  ("tmux-" + std::to_string(::getuid()));
+  std::filesystem::path sockets =
+      std::filesystem::path(base && *base ? base : "/tmp") / ("tmux-" + std::to_string(::getuid()));
   std::filesystem::remove(sockets / socket_, ignored);
 }
 
