@@ -1,7 +1,5 @@
 #include "fault_support.h"
 
-#include <unistd.h>
-
 #include "child_process.h"
 #include "fake_clock.h"
 #include "scratch.h"
@@ -50,24 +48,6 @@ Files splitByDate(const std::string& log) {
 std::string lockRefusal(const std::string& program, const fs::path& directory) {
   return program + ": " + fs::canonical(directory).string() +
          ": another run holds this directory's lock (Permission denied, code 70)\n";
-}
-
-std::vector<std::string> asUnprivilegedUser(std::vector<std::string> command) {
-  const std::string id = std::to_string(kUnprivilegedUser);
-  command.insert(command.begin(),
-                 {"setpriv", "--reuid=" + id, "--regid=" + id, "--clear-groups", "--"});
-  return command;
-}
-
-std::string whyNoUnprivilegedRun(const fs::path& directory) {
-  if (::geteuid() != 0) return "the tests do not run as root, so they cannot change the user";
-  // The programs reach their files by full path, so every level must be searchable.
-  auto probe = testing_support::runChild(asUnprivilegedUser({"test", "-x", directory.string()}));
-  if (probe.exitStatus != 0) {
-    return "setpriv cannot run a program as user " + std::to_string(kUnprivilegedUser) + " in " +
-           directory.string() + ": " + probe.errors;
-  }
-  return "";
 }
 
 }  // namespace fault_tests

@@ -1,6 +1,6 @@
 // Helpers of the fault tests: the built programs as commands, caller logs
 // and day files made of named records, the split a whole run would give,
-// the files of a directory, and a second user.
+// and the line of a run refused by the directory's lock.
 #pragma once
 
 #include <filesystem>
@@ -24,9 +24,6 @@ inline constexpr int kPermissionDenied = 70;
 inline constexpr int kPathFileAccessError = 75;
 inline constexpr int kPathNotFound = 76;
 
-// The user that the permission tests run as.
-inline constexpr int kUnprivilegedUser = 65534;
-
 // The command that runs HEBDOMAX with its clock at kDecember13.
 std::vector<std::string> collectorAtDecember13();
 
@@ -49,12 +46,5 @@ Files splitByDate(const std::string& log);
 // The line on standard error of a run refused because another run holds the
 // directory's lock.
 std::string lockRefusal(const std::string& program, const std::filesystem::path& directory);
-
-// The command prefix that runs a program as kUnprivilegedUser.
-std::vector<std::string> asUnprivilegedUser(std::vector<std::string> command);
-
-// Why kUnprivilegedUser cannot run programs in directory (not root, no
-// setpriv, the directory out of its reach); empty when it can.
-std::string whyNoUnprivilegedRun(const std::filesystem::path& directory);
 
 }  // namespace fault_tests

@@ -13,11 +13,13 @@
 #include "fault_support.h"
 #include "report_line.h"
 #include "scratch.h"
+#include "unprivileged_user.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace fault_tests;
+using testing_support::asUnprivilegedUser;
 using testing_support::ChildResult;
 using testing_support::endsWithReport;
 using testing_support::filesIn;
@@ -25,6 +27,7 @@ using testing_support::kCollectorModule;
 using testing_support::kSplitterModule;
 using testing_support::runIn;
 using testing_support::ScratchDirectory;
+using testing_support::whyNoUnprivilegedRun;
 using testing_support::writeFile;
 
 constexpr fs::perms kReadableByAll =

@@ -1,9 +1,5 @@
 #include "record_test_helpers.h"
 
-#include <grp.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include "failure.h"
 #include "record_file.h"
 #include "report_line.h"
@@ -39,17 +35,6 @@ std::string beforeReport(const std::string& output, int code) {
 void expectFailure(const testing_support::ChildResult& run, int code) {
   EXPECT_EQ(run.exitStatus, code) << "stderr: " << run.errors;
   beforeReport(run.output, code);
-}
-
-bool canBecomeUnprivileged() {
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    auto id = static_cast<uid_t>(kUnprivilegedUser);
-    ::_exit(::setgroups(0, nullptr) == 0 && ::setgid(id) == 0 && ::setuid(id) == 0 ? 0 : 1);
-  }
-  int status = 0;
-  if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return false;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 }  // namespace record_tests

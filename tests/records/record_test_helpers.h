@@ -41,10 +41,4 @@ std::string beforeReport(const std::string& output, int code);
 // report.
 void expectFailure(const testing_support::ChildResult& run, int code);
 
-// The user id that tests give up root for, to meet the file permissions.
-inline constexpr int kUnprivilegedUser = 65534;
-
-// Whether this process could become kUnprivilegedUser (tried in a child).
-bool canBecomeUnprivileged();
-
 }  // namespace record_tests
