@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -21,9 +20,11 @@
 #include "fake_clock.h"
 #include "fault_support.h"
 #include "pane_process.h"
+#include "process_watch.h"
 #include "report_line.h"
 #include "scratch.h"
 #include "tmux_screen.h"
+#include "waiting.h"
 
 namespace {
 
@@ -38,7 +39,10 @@ using testing_support::kSplitterModule;
 using testing_support::runIn;
 using testing_support::ScratchDirectory;
 using testing_support::TmuxScreen;
+using testing_support::waitUntil;
+using testing_support::whyCallsUnseen;
 using testing_support::writeFile;
+using testing_support::writingStandardOutput;
 
 // Far more echo than a pipe holds.
 const std::string kLog = [] {
@@ -66,7 +70,7 @@ class HeldSplit : public testing::Test {
     first.emplace(std::vector<std::string>{DIURNIX_PATH}, scratch.path());
     const std::string why = whyCallsUnseen(first->pid());
     if (!why.empty()) GTEST_SKIP() << why;
-    ASSERT_TRUE(waitUntil([&] { return writingStandardOutput(first->pid()); }, kPatience))
+    ASSERT_TRUE(waitUntil([&] { return writingStandardOutput(first->pid()); }))
         << "the split never waited on its full output";
   }
 
@@ -78,7 +82,6 @@ class HeldSplit : public testing::Test {
     return expected;
   }
 
-  static constexpr auto kPatience = std::chrono::seconds(60);
   ScratchDirectory scratch;
   std::optional<BackgroundChild> first;
 };
@@ -150,10 +153,7 @@ TEST(DirectoryLock, ASplitIsRefusedWhileACollectionRuns) {
   EXPECT_EQ(split.errors, lockRefusal("DIURNIX", scratch.path()));
   EXPECT_TRUE(everythingIn(scratch.path()) == before) << "the refused run changed the directory";
 
-  EXPECT_TRUE(waitUntil([&] {
-    collection.sendKeys("x");
-    return collection.waitForEnd(std::chrono::milliseconds(500));
-  }));
+  EXPECT_TRUE(collection.pressUntilEnd());
   EXPECT_EQ(collection.exitStatus(), kPathFileAccessError);
 }
 

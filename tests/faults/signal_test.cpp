@@ -15,7 +15,6 @@
 #include <sys/wait.h>
 #include <termios.h>
 
-#include <chrono>
 #include <filesystem>
 #include <iterator>
 #include <numeric>
@@ -25,19 +24,24 @@
 #include "child_process.h"
 #include "fault_support.h"
 #include "pane_process.h"
+#include "process_watch.h"
 #include "scratch.h"
 #include "tmux_screen.h"
+#include "waiting.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace fault_tests;
 using testing_support::filesIn;
+using testing_support::processState;
 using testing_support::ScratchDirectory;
 using testing_support::TmuxScreen;
+using testing_support::waitingForKey;
+using testing_support::waitUntil;
+using testing_support::whyCallsUnseen;
 using testing_support::writeFile;
-
-constexpr auto kEndTimeout = std::chrono::seconds(60);
+using testing_support::writingStandardOutput;
 
 // A log of 32767 records, whose echo is far more than a terminal takes in
 // before its reader has read some of it.
@@ -140,7 +144,7 @@ TEST_P(SignalDuringTheSplit, EndsItBetweenRecordsAndHandsTheTerminalBack) {
   ASSERT_EQ(::kill(run.pane.pid, signal), 0);
   ASSERT_EQ(::kill(run.pane.server, SIGCONT), 0);
 
-  ASSERT_TRUE(run.screen->waitForEnd(kEndTimeout)) << "the run went on after the signal";
+  ASSERT_TRUE(run.screen->waitForEnd()) << "the run went on after the signal";
   EXPECT_EQ(run.screen->exitStatus(), 128 + signal) << "the run did not die of the signal";
   expectTerminalHandedBack(*run.screen, run.pane);
   expectSplitCutBetweenRecords(run.work, run.log);
@@ -175,14 +179,11 @@ TEST(TerminalGoesAway, TheSplitEndsBetweenRecords) {
   ASSERT_EQ(::kill(run.pane.server, SIGKILL), 0);
 
   std::optional<int> status;
-  ASSERT_TRUE(waitUntil(
-      [&] {
-        int raw = 0;
-        if (::waitpid(run.pane.pid, &raw, WNOHANG) == run.pane.pid) status = raw;
-        return status || processState(run.pane.pid) == 0;
-      },
-      kEndTimeout))
-      << "the program still runs";
+  ASSERT_TRUE(waitUntil([&] {
+    int raw = 0;
+    if (::waitpid(run.pane.pid, &raw, WNOHANG) == run.pane.pid) status = raw;
+    return status || processState(run.pane.pid) == 0;
+  })) << "the program still runs";
   // Its shell may have waited for it first; otherwise its end is known here.
   if (status) {
     EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGHUP)
@@ -211,8 +212,7 @@ void terminateAtTheReturnPrompt(const std::function<bool(const PaneProcess&)>& r
 
   ASSERT_EQ(::kill(pane->pid, SIGTERM), 0);
 
-  ASSERT_TRUE(screen.waitForEnd(std::chrono::seconds(20)))
-      << "the termination request did not end the wait for a key";
+  ASSERT_TRUE(screen.waitForEnd()) << "the termination request did not end the wait for a key";
   EXPECT_EQ(screen.exitStatus(), 128 + SIGTERM);
   EXPECT_TRUE(screen.waitForText("Path/File access error in module DIURNIX  at address"));
   expectTerminalHandedBack(screen, *pane);
