@@ -16,6 +16,7 @@
 #include "child_process.h"
 #include "fault_support.h"
 #include "scratch.h"
+#include "split_model.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ using testing_support::ChildResult;
 using testing_support::filesIn;
 using testing_support::runIn;
 using testing_support::ScratchDirectory;
+using testing_support::splitDayFiles;
 using testing_support::writeFile;
 
 // Forty entries of fifty records over four dates: an echo of some 130 KB.
@@ -47,7 +49,7 @@ const std::vector<std::string> kClosings = {">&-", "<&- >&- 2>&-", "<&-", "2>&-"
 
 TEST(ClosedStandardStreams, TheSplitIsThatOfARunWithOutputToDevNull) {
   const std::string log = longLog();
-  Files expected = splitByDate(log);
+  Files expected = splitDayFiles(log);
   expected["CALLER"] = log;
   for (const std::string& closing : kClosings) {
     SCOPED_TRACE("DIURNIX " + closing);

@@ -23,6 +23,7 @@
 #include "process_watch.h"
 #include "report_line.h"
 #include "scratch.h"
+#include "split_model.h"
 #include "tmux_screen.h"
 #include "waiting.h"
 
@@ -38,6 +39,7 @@ using testing_support::kCollectorModule;
 using testing_support::kSplitterModule;
 using testing_support::runIn;
 using testing_support::ScratchDirectory;
+using testing_support::splitDayFiles;
 using testing_support::TmuxScreen;
 using testing_support::waitUntil;
 using testing_support::whyCallsUnseen;
@@ -76,7 +78,7 @@ class HeldSplit : public testing::Test {
 
   Files completeSplit(int times) const {
     Files expected{{"CALLER", kLog}};
-    for (const auto& [name, bytes] : splitByDate(kLog)) {
+    for (const auto& [name, bytes] : splitDayFiles(kLog)) {
       for (int n = 0; n < times; ++n) expected[name] += bytes;
     }
     return expected;
@@ -130,7 +132,7 @@ TEST_F(HeldSplit, ARunAfterTheHolderWasKilledWorks) {
   EXPECT_EQ(next.exitStatus, 0) << next.errors;
   EXPECT_EQ(next.errors, "");
   // Whatever the killed run wrote, a whole split follows it in every day file.
-  for (const auto& [name, bytes] : splitByDate(kLog)) {
+  for (const auto& [name, bytes] : splitDayFiles(kLog)) {
     EXPECT_TRUE(testing_support::readFile(scratch / name).ends_with(bytes)) << name;
   }
 }

@@ -18,6 +18,7 @@
 #include "file_events.h"
 #include "report_line.h"
 #include "scratch.h"
+#include "split_model.h"
 #include "test_mount.h"
 
 namespace {
@@ -34,6 +35,7 @@ using testing_support::readFile;
 using testing_support::runChild;
 using testing_support::runIn;
 using testing_support::ScratchDirectory;
+using testing_support::splitDayFiles;
 using testing_support::writeFile;
 
 constexpr std::size_t kRecord = 64;
@@ -66,7 +68,7 @@ TEST(DiskFullAtTheFileSizeLimit, TheSplitKeepsThePartOfTheRecordThatFit) {
 
   EXPECT_EQ(run.exitStatus, kDiskFull) << run.errors;
   EXPECT_TRUE(endsWithReport(run.output, "Disk full", kSplitterModule));
-  Files days = splitByDate(log);
+  Files days = splitDayFiles(log);
   const std::string kept = earlier.substr(0, 3 * kRecord) + days["12-02-88"];
   EXPECT_EQ(filesIn(scratch.path()), (Files{{"CALLER", log},
                                             {"12-01-88", days["12-01-88"]},
@@ -112,8 +114,9 @@ TEST(DiskFullAtTheFileSizeLimit, AShellsLimitIsReportedAsDiskFull) {
   EXPECT_EQ(run.signal, 0) << "the run died of a signal";
   EXPECT_EQ(run.exitStatus, kDiskFull) << run.errors;
   EXPECT_TRUE(endsWithReport(run.output, "Disk full", kSplitterModule));
-  EXPECT_EQ(filesIn(scratch.path()),
-            (Files{{"CALLER", log}, {"12-01-88", splitByDate(log).at("12-01-88").substr(0, 512)}}));
+  EXPECT_EQ(
+      filesIn(scratch.path()),
+      (Files{{"CALLER", log}, {"12-01-88", splitDayFiles(log).at("12-01-88").substr(0, 512)}}));
 }
 
 // A tmpfs of 16 pages, mounted at <scratch>/disk; the output goes to a file
@@ -169,7 +172,7 @@ TEST_F(DiskFullOnTmpfs, TheSplitStopsInsideAnEntryAndClosesTheDayFileBeforeTheRe
   const std::string out = readFile(output);
   EXPECT_TRUE(endsWithReport(out, "Disk full", kSplitterModule));
   EXPECT_TRUE(closedAroundOutput(seen, "12-02-88", "CALLER"));
-  Files days = splitByDate(log);
+  Files days = splitDayFiles(log);
   EXPECT_TRUE(filesIn(disk) == (Files{{"CALLER", log},
                                       {"filler", filler},
                                       {"12-01-88", days["12-01-88"]},

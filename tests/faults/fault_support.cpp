@@ -30,21 +30,6 @@ std::vector<std::string> joined(const std::vector<std::vector<std::string>>& par
   return all;
 }
 
-Files splitByDate(const std::string& log) {
-  Files days;
-  const std::size_t count = log.size() / 64;
-  auto text = [&](std::size_t n) { return log.substr(n * 64, 62); };
-  auto isSeparator = [&](std::size_t n) { return log.compare(n * 64, 5, "*****") == 0; };
-  std::size_t n = 0;
-  while (n < count && !isSeparator(n)) ++n;
-  while (n + 1 < count) {
-    std::string& day = days[log.substr((n + 1) * 64, 8)];
-    day += text(n) + "\r\n" + text(n + 1) + "\r\n";
-    for (n += 2; n < count && !isSeparator(n); ++n) day += text(n) + "\r\n";
-  }
-  return days;
-}
-
 std::string lockRefusal(const std::string& program, const fs::path& directory) {
   return program + ": " + fs::canonical(directory).string() +
          ": another run holds this directory's lock (Permission denied, code 70)\n";

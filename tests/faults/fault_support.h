@@ -1,10 +1,9 @@
 // Helpers of the fault tests: the built programs as commands, caller logs
-// and day files made of named records, the split a whole run would give,
-// and the line of a run refused by the directory's lock.
+// and day files made of named records, and the line of a run refused by the
+// directory's lock.
 #pragma once
 
 #include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -37,11 +36,6 @@ std::vector<std::string> entry(const std::string& name, const std::string& date,
 
 // Joins lists of record texts.
 std::vector<std::string> joined(const std::vector<std::vector<std::string>>& parts);
-
-// What a complete split of the log writes into an empty directory: each
-// date key with its records. It knows only keys that are file names as they
-// stand (no small letters, no slash, no wildcard).
-Files splitByDate(const std::string& log);
 
 // The line on standard error of a run refused because another run holds the
 // directory's lock.

@@ -16,6 +16,7 @@
 #include "child_process.h"
 #include "fault_support.h"
 #include "scratch.h"
+#include "split_model.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ using testing_support::BackgroundChild;
 using testing_support::ChildResult;
 using testing_support::filesIn;
 using testing_support::ScratchDirectory;
+using testing_support::splitDayFiles;
 using testing_support::writeFile;
 
 constexpr int kTrials = 60;
@@ -58,7 +60,7 @@ std::string weekFileAfter(const Files& split, int splits) {
 
 TEST(OverlappingRuns, RunsThatGetTheDirectoryWorkAsOneAfterTheOther) {
   const std::string log = overlapLog();
-  const Files split = splitByDate(log);
+  const Files split = splitDayFiles(log);
   int refusals = 0;
   for (int trial = 0; trial < kTrials; ++trial) {
     SCOPED_TRACE("trial " + std::to_string(trial));

@@ -13,6 +13,7 @@
 #include "fault_support.h"
 #include "report_line.h"
 #include "scratch.h"
+#include "split_model.h"
 #include "unprivileged_user.h"
 
 namespace {
@@ -27,6 +28,7 @@ using testing_support::kCollectorModule;
 using testing_support::kSplitterModule;
 using testing_support::runIn;
 using testing_support::ScratchDirectory;
+using testing_support::splitDayFiles;
 using testing_support::whyNoUnprivilegedRun;
 using testing_support::writeFile;
 
@@ -73,7 +75,7 @@ const std::string kLog =
 
 TEST_F(AsUnprivilegedUser, TheSplitStopsAtADayFileItMayNotCreateOrWrite) {
   const std::string earlier = records({"an earlier run's record"});
-  const Files days = splitByDate(kLog);
+  const Files days = splitDayFiles(kLog);
   struct Case {
     const char* what;
     fs::perms firstDayFile;  // none: the file is missing
@@ -129,7 +131,7 @@ TEST_F(AsUnprivilegedUser, ACallerLogItMayOnlyReadIsSplitCompletely) {
   auto run = this->run({DIURNIX_PATH});
 
   EXPECT_EQ(run.exitStatus, 0) << run.output << run.errors;
-  Files expected = splitByDate(kLog);
+  Files expected = splitDayFiles(kLog);
   expected["CALLER"] = kLog;
   EXPECT_EQ(filesIn(work), expected);
 }
@@ -145,7 +147,7 @@ TEST_F(AsUnprivilegedUser, ADirectoryItMayNotReadIsSplitWithoutTheLock) {
 
   EXPECT_EQ(run.exitStatus, 0) << run.output << run.errors;
   EXPECT_EQ(run.errors, "");
-  Files expected = splitByDate(kLog);
+  Files expected = splitDayFiles(kLog);
   expected["CALLER"] = kLog;
   EXPECT_EQ(filesIn(work), expected);
 }

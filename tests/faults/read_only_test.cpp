@@ -14,6 +14,7 @@
 #include "fault_support.h"
 #include "report_line.h"
 #include "scratch.h"
+#include "split_model.h"
 #include "test_mount.h"
 
 namespace {
@@ -26,6 +27,7 @@ using testing_support::kCollectorModule;
 using testing_support::kSplitterModule;
 using testing_support::runIn;
 using testing_support::ScratchDirectory;
+using testing_support::splitDayFiles;
 using testing_support::writeFile;
 
 // Whether writing a file at path is refused because the storage is read-only.
@@ -116,7 +118,7 @@ TEST(ReadOnlyStorage, ACallerLogOnItIsReadAndSplitCompletely) {
   auto run = runIn(scratch.path(), {DIURNIX_PATH});
 
   EXPECT_EQ(run.exitStatus, 0) << run.output;
-  Files expected = splitByDate(kLog);
+  Files expected = splitDayFiles(kLog);
   expected["CALLER"] = kLog;
   EXPECT_EQ(filesIn(scratch.path()), expected);
 }

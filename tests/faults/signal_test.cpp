@@ -26,6 +26,7 @@
 #include "pane_process.h"
 #include "process_watch.h"
 #include "scratch.h"
+#include "split_model.h"
 #include "tmux_screen.h"
 #include "waiting.h"
 
@@ -36,6 +37,7 @@ using namespace fault_tests;
 using testing_support::filesIn;
 using testing_support::processState;
 using testing_support::ScratchDirectory;
+using testing_support::splitDayFiles;
 using testing_support::TmuxScreen;
 using testing_support::waitingForKey;
 using testing_support::waitUntil;
@@ -66,7 +68,7 @@ void expectTerminalHandedBack(const TmuxScreen& screen, const PaneProcess& pane)
 // Every day file a whole-record beginning of what the complete split gives
 // it, and the split not complete.
 void expectSplitCutBetweenRecords(const fs::path& work, const std::string& log) {
-  const Files complete = splitByDate(log);
+  const Files complete = splitDayFiles(log);
   Files files = filesIn(work);
   ASSERT_TRUE(files.contains("CALLER"));
   EXPECT_TRUE(files.at("CALLER") == log) << "CALLER changed";
@@ -216,7 +218,8 @@ void terminateAtTheReturnPrompt(const std::function<bool(const PaneProcess&)>& r
   EXPECT_EQ(screen.exitStatus(), 128 + SIGTERM);
   EXPECT_TRUE(screen.waitForText("Path/File access error in module DIURNIX  at address"));
   expectTerminalHandedBack(screen, *pane);
-  EXPECT_EQ(filesIn(work), (Files{{"CALLER", log}, {"12-01-88", splitByDate(log).at("12-01-88")}}));
+  EXPECT_EQ(filesIn(work),
+            (Files{{"CALLER", log}, {"12-01-88", splitDayFiles(log).at("12-01-88")}}));
   EXPECT_TRUE(fs::is_empty(work / "12-02-88"));
 }
 

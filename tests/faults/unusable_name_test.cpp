@@ -13,6 +13,7 @@
 #include "fault_support.h"
 #include "report_line.h"
 #include "scratch.h"
+#include "split_model.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ using testing_support::kNoModule;
 using testing_support::kSplitterModule;
 using testing_support::runIn;
 using testing_support::ScratchDirectory;
+using testing_support::splitDayFiles;
 using testing_support::writeFile;
 
 const std::string kLog =
@@ -41,7 +43,7 @@ TEST(UnusableNames, ADayFileThatIsADirectoryStopsTheSplitBeforeItsEntry) {
   EXPECT_EQ(run.exitStatus, kPathFileAccessError) << run.errors;
   EXPECT_TRUE(endsWithReport(run.output, "Path/File access error", kSplitterModule));
   EXPECT_EQ(filesIn(scratch.path()),
-            (Files{{"CALLER", kLog}, {"12-01-88", splitByDate(kLog).at("12-01-88")}}));
+            (Files{{"CALLER", kLog}, {"12-01-88", splitDayFiles(kLog).at("12-01-88")}}));
   EXPECT_TRUE(fs::is_empty(scratch / "12-02-88"));
   EXPECT_NE(run.output.find("first 3 "), std::string::npos);
   EXPECT_EQ(run.output.find("second"), std::string::npos) << "the refused entry was shown";

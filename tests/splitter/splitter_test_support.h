@@ -1,9 +1,8 @@
-// Helpers of the splitter tests: runs of the built DIURNIX, log and day-file
-// fixtures, and a plain model of the split.
+// Helpers of the splitter tests: runs of the built DIURNIX, and log and
+// day-file fixtures. The model of the split is tests/support/split_model.h.
 #pragma once
 
 #include <filesystem>
-#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,16 +30,5 @@ std::string logRecords(const std::vector<std::string>& texts, std::string_view t
 
 // Day-file records of the texts: as the splitter writes them, ended by CR LF.
 std::string dayRecords(const std::vector<std::string>& texts);
-
-// What a split leaves: every file by name (CALLER included), and the exit status.
-struct SplitResult {
-  std::map<std::string, std::string> files;
-  int status = 0;
-};
-
-// The split worked out plainly. It knows only date keys made of characters
-// that need no name rule beyond upper-casing a to z: a key that holds a slash,
-// a backslash or a wildcard ends the run with 64, as the real one does.
-SplitResult modelSplit(const std::string& log, std::map<std::string, std::string> dayFiles);
 
 }  // namespace splitter_tests
