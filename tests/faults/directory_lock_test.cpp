@@ -37,6 +37,7 @@ using testing_support::endsWithReport;
 using testing_support::filesIn;
 using testing_support::kCollectorModule;
 using testing_support::kSplitterModule;
+using testing_support::logRecords;
 using testing_support::runIn;
 using testing_support::ScratchDirectory;
 using testing_support::splitDayFiles;
@@ -52,7 +53,7 @@ const std::string kLog = [] {
   for (int n = 0; n < 30; ++n) {
     entries.push_back(entry("caller" + std::to_string(n), n % 2 ? "12-01-88" : "12-02-88", 60));
   }
-  return records(joined(entries));
+  return logRecords(joined(entries));
 }();
 
 // Every entry of the directory, files with their bytes and other kinds by name.
@@ -110,7 +111,7 @@ TEST_F(HeldSplit, ASecondSplitIsRefusedAtOnceAndTheFirstSplitsOnce) {
 
 TEST_F(HeldSplit, ACollectionIsRefusedAtOnce) {
   // What a collection would change: the week file, and an empty day file of its week.
-  writeFile(scratch / "HEBDOMAX.DAT", records({"last week's 1"}));
+  writeFile(scratch / "HEBDOMAX.DAT", logRecords({"last week's 1"}));
   writeFile(scratch / kWindowThird, "");
   const Files before = everythingIn(scratch.path());
 

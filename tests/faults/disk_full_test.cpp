@@ -31,6 +31,7 @@ using testing_support::endsWithReport;
 using testing_support::filesIn;
 using testing_support::kCollectorModule;
 using testing_support::kSplitterModule;
+using testing_support::logRecords;
 using testing_support::readFile;
 using testing_support::runChild;
 using testing_support::runIn;
@@ -55,10 +56,10 @@ ChildResult runLimited(const std::vector<std::string>& command, const fs::path& 
 
 TEST(DiskFullAtTheFileSizeLimit, TheSplitKeepsThePartOfTheRecordThatFit) {
   ScratchDirectory scratch;
-  const std::string log = records(joined(
+  const std::string log = logRecords(joined(
       {{"before any entry"}, entry("first", "12-01-88", 8), entry("second", "12-02-88", 100)}));
   // An earlier run's three records and a trailing piece that the entry overwrites.
-  const std::string earlier = records({"earlier 1", "earlier 2", "earlier 3"}) + "trailing";
+  const std::string earlier = logRecords({"earlier 1", "earlier 2", "earlier 3"}) + "trailing";
   writeFile(scratch / "CALLER", log);
   writeFile(scratch / "12-02-88", earlier);
   // Three earlier records, 37 of the entry, and 30 bytes of its 38th ("second 36").
@@ -79,11 +80,11 @@ TEST(DiskFullAtTheFileSizeLimit, TheSplitKeepsThePartOfTheRecordThatFit) {
 
 TEST(DiskFullAtTheFileSizeLimit, TheCollectorKeepsWhatReachedTheWeekFile) {
   ScratchDirectory scratch;
-  const Files dayFiles{{kWindowOldest, records(entry("oldest", kWindowOldest, 8))},
-                       {kWindowThird, records(entry("third", kWindowThird, 98))},
-                       {"12-12-88", records(entry("latest", "12-12-88", 3))}};
+  const Files dayFiles{{kWindowOldest, logRecords(entry("oldest", kWindowOldest, 8))},
+                       {kWindowThird, logRecords(entry("third", kWindowThird, 98))},
+                       {"12-12-88", logRecords(entry("latest", "12-12-88", 3))}};
   for (const auto& [name, bytes] : dayFiles) writeFile(scratch / name, bytes);
-  writeFile(scratch / "HEBDOMAX.DAT", records({"last week's 1", "last week's 2"}));
+  writeFile(scratch / "HEBDOMAX.DAT", logRecords({"last week's 1", "last week's 2"}));
   // The ten records of the oldest day, forty of the third and 20 bytes more.
   const std::size_t limit = 50 * kRecord + 20;
 
@@ -105,7 +106,7 @@ TEST(DiskFullAtTheFileSizeLimit, TheCollectorKeepsWhatReachedTheWeekFile) {
 // as the run had set it: the run must report the full disk instead.
 TEST(DiskFullAtTheFileSizeLimit, AShellsLimitIsReportedAsDiskFull) {
   ScratchDirectory scratch;
-  const std::string log = records(entry("first", "12-01-88", 20));
+  const std::string log = logRecords(entry("first", "12-01-88", 20));
   writeFile(scratch / "CALLER", log);
 
   // One block of 512 bytes: eight records.
@@ -156,9 +157,9 @@ class DiskFullOnTmpfs : public testing::Test {
 
 TEST_F(DiskFullOnTmpfs, TheSplitStopsInsideAnEntryAndClosesTheDayFileBeforeTheReport) {
   // The first entry takes one page; the second has 40 records more than the last page holds.
-  const std::string log = records(joined({{"before any entry"},
-                                          entry("first", "12-01-88", 8),
-                                          entry("second", "12-02-88", kRecordsInPage + 38)}));
+  const std::string log = logRecords(joined({{"before any entry"},
+                                             entry("first", "12-01-88", 8),
+                                             entry("second", "12-02-88", kRecordsInPage + 38)}));
   writeFile(disk / "CALLER", log);
   ASSERT_NO_FATAL_FAILURE(leaveFreePages(2));
   const std::string filler = readFile(disk / "filler");
@@ -186,8 +187,9 @@ TEST_F(DiskFullOnTmpfs, TheSplitStopsInsideAnEntryAndClosesTheDayFileBeforeTheRe
 }
 
 TEST_F(DiskFullOnTmpfs, TheCollectorStopsInTheWeekFileAndLeavesTheDayFiles) {
-  const Files dayFiles{{kWindowOldest, records(entry("oldest", kWindowOldest, 8))},
-                       {kWindowThird, records(entry("third", kWindowThird, kRecordsInPage + 38))}};
+  const Files dayFiles{
+      {kWindowOldest, logRecords(entry("oldest", kWindowOldest, 8))},
+      {kWindowThird, logRecords(entry("third", kWindowThird, kRecordsInPage + 38))}};
   for (const auto& [name, bytes] : dayFiles) writeFile(disk / name, bytes);
   ASSERT_NO_FATAL_FAILURE(leaveFreePages(1));
   const std::string filler = readFile(disk / "filler");

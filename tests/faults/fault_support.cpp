@@ -12,12 +12,6 @@ std::vector<std::string> collectorAtDecember13() {
   return testing_support::atClock(kDecember13, {HEBDOMAX_PATH});
 }
 
-std::string records(const std::vector<std::string>& texts) {
-  std::string bytes;
-  for (const std::string& text : texts) bytes += testing_support::logRecord(text);
-  return bytes;
-}
-
 std::vector<std::string> entry(const std::string& name, const std::string& date, int further) {
   std::vector<std::string> texts{"***** " + name, date + " " + name};
   for (int n = 1; n <= further; ++n) texts.push_back(name + " " + std::to_string(n));

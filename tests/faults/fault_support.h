@@ -1,6 +1,5 @@
-// Helpers of the fault tests: the built programs as commands, caller logs
-// and day files made of named records, and the line of a run refused by the
-// directory's lock.
+// Helpers of the fault tests: the collector as a command, the records of
+// named entries, and the line of a run refused by the directory's lock.
 #pragma once
 
 #include <filesystem>
@@ -25,10 +24,6 @@ inline constexpr int kPathNotFound = 76;
 
 // The command that runs HEBDOMAX with its clock at kDecember13.
 std::vector<std::string> collectorAtDecember13();
-
-// 64-byte records of the texts, each ended by CR LF: log records as the
-// host writes them, and day-file records as the splitter writes them.
-std::string records(const std::vector<std::string>& texts);
 
 // The texts of one entry: its separator, its date record (beginning with
 // the date key) and further records "<name> <n>", n from 1.

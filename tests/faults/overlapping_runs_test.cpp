@@ -25,6 +25,7 @@ using namespace fault_tests;
 using testing_support::BackgroundChild;
 using testing_support::ChildResult;
 using testing_support::filesIn;
+using testing_support::logRecords;
 using testing_support::ScratchDirectory;
 using testing_support::splitDayFiles;
 using testing_support::writeFile;
@@ -44,7 +45,7 @@ std::string overlapLog() {
     const std::string& date = dates[static_cast<std::size_t>(n) % dates.size()];
     entries.push_back(entry("caller" + std::to_string(n), date, 20 + n % 7));
   }
-  return records(joined(entries));
+  return logRecords(joined(entries));
 }
 
 // The week file after `splits` whole splits.

@@ -26,6 +26,7 @@ using testing_support::endsWithReport;
 using testing_support::filesIn;
 using testing_support::kCollectorModule;
 using testing_support::kSplitterModule;
+using testing_support::logRecords;
 using testing_support::runIn;
 using testing_support::ScratchDirectory;
 using testing_support::splitDayFiles;
@@ -71,10 +72,10 @@ class AsUnprivilegedUser : public testing::Test {
 };
 
 const std::string kLog =
-    records(joined({entry("first", "12-01-88", 3), entry("second", "12-02-88", 2)}));
+    logRecords(joined({entry("first", "12-01-88", 3), entry("second", "12-02-88", 2)}));
 
 TEST_F(AsUnprivilegedUser, TheSplitStopsAtADayFileItMayNotCreateOrWrite) {
-  const std::string earlier = records({"an earlier run's record"});
+  const std::string earlier = logRecords({"an earlier run's record"});
   const Files days = splitDayFiles(kLog);
   struct Case {
     const char* what;
@@ -105,8 +106,8 @@ TEST_F(AsUnprivilegedUser, TheSplitStopsAtADayFileItMayNotCreateOrWrite) {
 }
 
 TEST_F(AsUnprivilegedUser, TheCollectorCannotCreateOrReplaceTheWeekFile) {
-  const std::string lastWeek = records({"last week's 1", "last week's 2"});
-  const std::string dayFile = records(entry("oldest", kWindowOldest, 2));
+  const std::string lastWeek = logRecords({"last week's 1", "last week's 2"});
+  const std::string dayFile = logRecords(entry("oldest", kWindowOldest, 2));
   for (bool oldWeekFile : {false, true}) {
     SCOPED_TRACE(oldWeekFile ? "last week's file is not the user's to delete"
                              : "no week file yet: it cannot be created");

@@ -25,6 +25,7 @@ using testing_support::endsWithReport;
 using testing_support::filesIn;
 using testing_support::kCollectorModule;
 using testing_support::kSplitterModule;
+using testing_support::logRecords;
 using testing_support::runIn;
 using testing_support::ScratchDirectory;
 using testing_support::splitDayFiles;
@@ -49,7 +50,7 @@ std::string readOnlyDisk(TestMount& mount, const fs::path& directory, const File
 }
 
 const std::string kLog =
-    records(joined({entry("first", "12-01-88", 3), entry("second", "12-02-88", 2)}));
+    logRecords(joined({entry("first", "12-01-88", 3), entry("second", "12-02-88", 2)}));
 
 struct SplitCase {
   const char* what;
@@ -61,7 +62,7 @@ TEST(ReadOnlyStorage, TheSplitCanNeitherCreateNorWriteADayFile) {
   const std::vector<SplitCase> cases = {
       {"the first day file must be created", {}, false},
       {"the first day file exists and is opened for reading only",
-       {{"12-01-88", records({"kept 1", "kept 2"})}},
+       {{"12-01-88", logRecords({"kept 1", "kept 2"})}},
        true},
   };
   for (const SplitCase& c : cases) {
@@ -91,8 +92,8 @@ TEST(ReadOnlyStorage, TheCollectorCannotReplaceTheWeekFile) {
   for (const Case& c : {Case{"no week file yet: it cannot be created", false},
                         Case{"last week's file cannot be deleted", true}}) {
     SCOPED_TRACE(c.what);
-    Files before{{kWindowOldest, records(entry("oldest", kWindowOldest, 2))}};
-    if (c.oldWeekFile) before["HEBDOMAX.DAT"] = records({"last week's 1", "last week's 2"});
+    Files before{{kWindowOldest, logRecords(entry("oldest", kWindowOldest, 2))}};
+    if (c.oldWeekFile) before["HEBDOMAX.DAT"] = logRecords({"last week's 1", "last week's 2"});
     ScratchDirectory scratch;
     TestMount mount;
     const std::string refused = readOnlyDisk(mount, scratch / "disk", before);

@@ -35,6 +35,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace fault_tests;
 using testing_support::filesIn;
+using testing_support::logRecords;
 using testing_support::processState;
 using testing_support::ScratchDirectory;
 using testing_support::splitDayFiles;
@@ -201,7 +202,7 @@ void terminateAtTheReturnPrompt(const std::function<bool(const PaneProcess&)>& r
   const fs::path work = scratch / "work";
   fs::create_directories(work / "12-02-88");
   const std::string log =
-      records(joined({entry("first", "12-01-88", 3), entry("second", "12-02-88", 2)}));
+      logRecords(joined({entry("first", "12-01-88", 3), entry("second", "12-02-88", 2)}));
   writeFile(work / "CALLER", log);
   TmuxScreen screen(80, 25, paneCommand(DIURNIX_PATH, scratch / "pane"), work);
   std::optional<PaneProcess> pane = awaitPaneProcess(scratch / "pane");

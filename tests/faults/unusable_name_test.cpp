@@ -24,14 +24,15 @@ using testing_support::filesIn;
 using testing_support::kCollectorModule;
 using testing_support::kNoModule;
 using testing_support::kSplitterModule;
+using testing_support::logRecords;
 using testing_support::runIn;
 using testing_support::ScratchDirectory;
 using testing_support::splitDayFiles;
 using testing_support::writeFile;
 
 const std::string kLog =
-    records(joined({entry("first", "12-01-88", 3), entry("second", "12-02-88", 2),
-                    entry("third", "12-03-88", 1)}));
+    logRecords(joined({entry("first", "12-01-88", 3), entry("second", "12-02-88", 2),
+                       entry("third", "12-03-88", 1)}));
 
 TEST(UnusableNames, ADayFileThatIsADirectoryStopsTheSplitBeforeItsEntry) {
   ScratchDirectory scratch;
@@ -89,7 +90,7 @@ TEST(UnusableNames, TooManyOpenFilesStopTheSplitAtItsFirstDayFile) {
 // created.
 TEST(UnusableNames, TooManyOpenFilesStopTheCollectorAtItsFirstDayFile) {
   ScratchDirectory scratch;
-  writeFile(scratch / "HEBDOMAX.DAT", records({"last week's 1"}));
+  writeFile(scratch / "HEBDOMAX.DAT", logRecords({"last week's 1"}));
 
   auto run = runIn(scratch.path(), withOneFreeHandle({HEBDOMAX_PATH}));
 

@@ -13,8 +13,8 @@
 
 namespace {
 
-using splitter_tests::logRecords;
 using testing_support::logRecord;
+using testing_support::logRecords;
 using testing_support::ScratchDirectory;
 
 // The title box and its two title lines as a plain stream.

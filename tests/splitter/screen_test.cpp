@@ -16,7 +16,7 @@
 
 namespace {
 
-using splitter_tests::logRecords;
+using testing_support::logRecords;
 using testing_support::ScratchDirectory;
 using testing_support::shellQuote;
 using testing_support::TmuxScreen;

@@ -16,11 +16,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using splitter_tests::dayRecords;
-using splitter_tests::logRecords;
 using splitter_tests::runDiurnix;
 using testing_support::endsWithReport;
 using testing_support::filesIn;
 using testing_support::kSplitterModule;
+using testing_support::logRecords;
 using testing_support::ScratchDirectory;
 using testing_support::writeFile;
 using Files = std::map<std::string, std::string>;

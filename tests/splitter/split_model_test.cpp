@@ -20,9 +20,9 @@
 
 namespace {
 
-using splitter_tests::logRecords;
 using splitter_tests::runDiurnix;
 using testing_support::filesIn;
+using testing_support::logRecords;
 using testing_support::modelSplit;
 using testing_support::ScratchDirectory;
 using testing_support::writeFile;

@@ -13,14 +13,8 @@ testing_support::ChildResult runDiurnix(const fs::path& directory,
   return testing_support::runIn(directory, command);
 }
 
-std::string logRecords(const std::vector<std::string>& texts, std::string_view terminator) {
-  std::string log;
-  for (const std::string& text : texts) log += testing_support::logRecord(text, terminator);
-  return log;
-}
-
 std::string dayRecords(const std::vector<std::string>& texts) {
-  return logRecords(texts, "\r\n");
+  return testing_support::logRecords(texts, "\r\n");
 }
 
 }  // namespace splitter_tests

@@ -25,9 +25,6 @@ inline constexpr std::string_view kReturnPrompt = "Hit any key to return to syst
 testing_support::ChildResult runDiurnix(const std::filesystem::path& directory,
                                         const std::vector<std::string>& arguments = {});
 
-// Log records of the texts, each ended by the terminator.
-std::string logRecords(const std::vector<std::string>& texts, std::string_view terminator = "\r\n");
-
 // Day-file records of the texts: as the splitter writes them, ended by CR LF.
 std::string dayRecords(const std::vector<std::string>& texts);
 

@@ -72,4 +72,10 @@ std::string logRecord(std::string_view text, std::string_view terminator) {
   return record + end;
 }
 
+std::string logRecords(const std::vector<std::string>& texts, std::string_view terminator) {
+  std::string log;
+  for (const std::string& text : texts) log += logRecord(text, terminator);
+  return log;
+}
+
 }  // namespace testing_support

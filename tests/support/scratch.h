@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace testing_support {
 
@@ -50,5 +51,8 @@ std::set<std::string> namesIn(const std::filesystem::path& directory);
 
 // One 64-byte log record: the text cut or blank-padded to 62 bytes, then the terminator.
 std::string logRecord(std::string_view text, std::string_view terminator = "\r\n");
+
+// Log records of the texts, each ended by the terminator.
+std::string logRecords(const std::vector<std::string>& texts, std::string_view terminator = "\r\n");
 
 }  // namespace testing_support
