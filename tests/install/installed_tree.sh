@@ -1,15 +1,15 @@
 #!/bin/sh
-# Usage: installed_tree.sh CMAKE BUILD_DIR SOURCE_DIR
+# Usage: installed_tree.sh CMAKE BUILD_DIR SOURCE_DIR LIBFAKETIME
 #
 # Installs the build into a new prefix with `cmake --install` and checks that
 # exactly the two programs and their two manual pages land there. Then runs
 # the installed programs in scratch directories, standard output to a file:
 # DIURNIX splits a caller log of two entries into two day files of CR LF
 # records, `DIURNIX ?` writes its help as plain lines and touches no file, and
-# HEBDOMAX, its clock set to 12-14-88 by faketime, gathers the day file of
-# yesterday into HEBDOMAX.DAT.
+# HEBDOMAX, its clock set to 12-14-88 by preloading the faketime library
+# LIBFAKETIME, gathers the day file of yesterday into HEBDOMAX.DAT.
 set -eu
-cmake=$1 build=$2 source=$3
+cmake=$1 build=$2 source=$3 libfaketime=$4
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/installed-tree.XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -121,9 +121,11 @@ expect_plain "$work/help.out"
 # --- HEBDOMAX on 12-14-88 -------------------------------------------------
 # The week before 12-14-88 is 12-07-88 to 12-13-88: the day file 12-13-88 is
 # collected, that of today stays out.
-command -v faketime >/dev/null || fail "faketime is not installed"
-(cd "$split" && faketime '1988-12-14 12:00:00' "$hebdomax" </dev/null >"$work/collect.out" 2>&1) ||
-  fail "HEBDOMAX ended with status $?"
+# The library itself, never the faketime command: that one names shared
+# memory after its process number and gives up where a killed one left it.
+[ -f "$libfaketime" ] || fail "no faketime library at $libfaketime"
+(cd "$split" && LD_PRELOAD=$libfaketime FAKETIME='@1988-12-14 12:00:00' "$hebdomax" </dev/null \
+  >"$work/collect.out" 2>&1) || fail "HEBDOMAX ended with status $?"
 cmp "$work/12-13-88.expected" "$split/HEBDOMAX.DAT" ||
   fail "HEBDOMAX.DAT does not hold the day file of 12-13-88 alone"
 cmp "$work/12-14-88.expected" "$split/12-14-88" || fail "HEBDOMAX changed the day file of today"
