@@ -12,6 +12,10 @@ namespace testing_support {
 // waited for), or 0 when there is no such process.
 char processState(pid_t pid);
 
+// Whether some process of the process group has not ended yet (one that
+// ended but was not waited for counts as ended).
+bool groupRunning(pid_t group);
+
 // Why the calls that the process is in cannot be seen (/proc/<pid>/syscall
 // needs the right to trace it); empty when they can.
 std::string whyCallsUnseen(pid_t pid);

@@ -7,6 +7,9 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <string>
+
+#include "process_watch.h"
 
 namespace testing_support {
 namespace {
@@ -48,10 +51,15 @@ TmuxScreen::TmuxScreen(int columns, int rows, const std::string& command,
                               "; mv " + part + " " + shellQuote(statusFile_.string()) +
                               "; exec sleep 600";
   tmux("respawn-pane -k -c " + shellQuote(directory.string()) + " " + shellQuote(wrapped));
+  panePid_ = static_cast<pid_t>(std::strtol(display("#{pane_pid}").c_str(), nullptr, 10));
 }
 
 TmuxScreen::~TmuxScreen() {
+  // A command that still runs gets the terminal's hang-up. The test removes
+  // its directory next, so wait until nothing of the pane can write there.
+  const bool running = panePid_ > 0 && !ended();
   tmux("kill-server");
+  if (running) waitUntil([&] { return !groupRunning(panePid_); });
   std::error_code ignored;
   std::filesystem::remove_all(home_, ignored);
 }

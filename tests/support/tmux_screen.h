@@ -4,6 +4,8 @@
 // other test, run or user of the machine can meet them.
 #pragma once
 
+#include <sys/types.h>
+
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -50,6 +52,7 @@ class TmuxScreen {
   std::string display(const std::string& format) const;
 
   std::filesystem::path home_;  // the socket and the status file
+  pid_t panePid_ = 0;           // the leader of the pane's process group
   std::filesystem::path socket_;
   std::filesystem::path statusFile_;
 };
