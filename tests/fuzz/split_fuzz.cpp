@@ -19,6 +19,7 @@
 
 #include "console.h"
 #include "program_frame.h"
+#include "record_file.h"
 #include "resolve_name.h"
 #include "splitter.h"
 
@@ -119,6 +120,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const RunEnded& ended) {
     status = ended.status;
   }
+  // A failure ends the run the bare way here, without the program frame, and
+  // the process lives on: what a real end would release is released here.
+  records::closeAll();
+  records::unlockWorkingDirectory();
 
   const Expected expected = modelSplit(log);
   check(status == expected.status);
