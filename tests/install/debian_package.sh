@@ -42,8 +42,8 @@ drwxr-xr-x root/root ./usr/bin/
 drwxr-xr-x root/root ./usr/share/
 drwxr-xr-x root/root ./usr/share/man/
 drwxr-xr-x root/root ./usr/share/man/man1/
--rw-r--r-- root/root ./usr/share/man/man1/diurnix.1.gz
--rw-r--r-- root/root ./usr/share/man/man1/hebdomax.1.gz
+-rw-r--r-- root/root ./usr/share/man/man1/DIURNIX.1.gz
+-rw-r--r-- root/root ./usr/share/man/man1/HEBDOMAX.1.gz
 LIST
 diff "$work/expected" "$work/contents" >&2 ||
   fail "the package's members differ from the expected ones (< expected, > package)"
@@ -69,7 +69,7 @@ done
 
 # The packaged files work: the pages are the source's, DIURNIX runs.
 dpkg-deb -x "$deb" "$work/root"
-for page in diurnix.1 hebdomax.1; do
+for page in DIURNIX.1 HEBDOMAX.1; do
   gzip -dc "$work/root/usr/share/man/man1/$page.gz" | cmp - "$source/man/$page" ||
     fail "$page.gz does not hold the page of the source tree"
 done
