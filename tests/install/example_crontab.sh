@@ -9,8 +9,8 @@
 # fails, standard error (what cron mails) tells the exit status.
 set -eu
 examples=$1 bin=$2
-# shellcheck source=tests/install/faketime.sh
-. "$(dirname "$0")/faketime.sh"
+# shellcheck source=tests/install/support.sh
+. "$(dirname "$0")/support.sh"
 work=$(mktemp -d "${TMPDIR:-/tmp}/example-crontab.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 fail() {

@@ -10,8 +10,8 @@
 # of yesterday into HEBDOMAX.DAT.
 set -eu
 cmake=$1 build=$2 source=$3
-# shellcheck source=tests/install/faketime.sh
-. "$(dirname "$0")/faketime.sh"
+# shellcheck source=tests/install/support.sh
+. "$(dirname "$0")/support.sh"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/installed-tree.XXXXXX")
 trap 'rm -rf "$work"' EXIT
