@@ -13,8 +13,8 @@ namespace {
 constexpr int kWeekSlot = 1;
 constexpr int kDaySlot = 2;
 constexpr std::string_view kWeekFileName = "HEBDOMAX.DAT";
-constexpr std::string_view kMakerNotice =
-    "Caller Log Tools - free software without warranty, source included";
+// The maker's notice on the title's second line is the one that both
+// programs show: kMakerNotice (program_frame.h).
 
 records::Field weekRecord;
 records::Field dayRecord;

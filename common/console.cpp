@@ -6,32 +6,30 @@
 
 #include "cp437.h"
 #include "failure.h"
-#include "program_frame.h"
+#include "run_end.h"
 #include "terminal.h"
 
+using namespace control_code;
+
 Console::Console(Terminal* terminal, bool colourAtStart)
-    : colourOn_(colourAtStart), startColourOn_(colourAtStart), terminal_(terminal) {
+    : colourOn_(colourAtStart), startColourOn_(colourAtStart) {
   for (Row& row : rows_) {
     row.codes.fill(' ');
     row.attributes.fill(kLightGreyOnBlack);
   }
   std::iota(rowOrder_.begin(), rowOrder_.end(), std::uint8_t{0});
+  attach(terminal);
+}
+
+void Console::attach(Terminal* terminal) {
+  terminal_ = terminal;
+  plainStream_ = terminal != nullptr && terminal->plainStream();
+  if (terminal_) terminal_->showModel([this](int row) { return rowCodes(row); });
 }
 
 Console& console() {
   static Console theConsole;
   return theConsole;
-}
-
-std::string Console::rowText(int row) const {
-  std::string text;
-  const Row& shown = rowAt(row);
-  text.assign(shown.codes.begin(), shown.codes.end());
-  return text;
-}
-
-bool Console::plainStream() const {
-  return terminal_ != nullptr && terminal_->plainStream();
 }
 
 void Console::use() {
@@ -57,7 +55,7 @@ void Console::scrollWindow() {
               rowOrder_.begin() + windowBottom_);
   rowAt(windowBottom_).codes.fill(' ');
   rowAt(windowBottom_).attributes.fill(blankAttribute_);
-  if (terminal_) terminal_->windowScrolled(windowTop_, windowBottom_, *this);
+  if (terminal_) terminal_->windowScrolled(windowTop_, windowBottom_);
 }
 
 void Console::lineEnd() {
@@ -83,45 +81,45 @@ void Console::control(std::uint8_t code) {
   const bool inWindow = cursorRow_ >= windowTop_ && cursorRow_ <= windowBottom_;
   // A cursor move leaves the state past column 80 first, even where the
   // cursor then stays: the next character goes to column 80, not a new line.
-  if (code >= 28 && cursorColumn_ > kColumns) cursorColumn_ = kColumns;
+  if (code >= kCursorRight && cursorColumn_ > kColumns) cursorColumn_ = kColumns;
   const int column = cursorColumn_;
   switch (code) {
-    case 7:
+    case kBell:
       if (terminal_) terminal_->bell();
       break;
-    case 9:
+    case kTab:
       do {
         writeCharacter(' ');
       } while ((cursorColumn_ - 1) % kTabWidth != 0);
       break;
-    case 10:
-    case 13:
+    case kLineFeed:
+    case kCarriageReturn:
       lineEnd();
       break;
-    case 11:
+    case kWindowHome:
       moveCursor(windowTop_, 1);
       break;
-    case 12:
+    case kFormFeed:
       clearScreen();
       break;
-    case 28:
+    case kCursorRight:
       if (column < kColumns) {
         moveCursor(cursorRow_, column + 1);
       } else if (inWindow && cursorRow_ < windowBottom_) {
         moveCursor(cursorRow_ + 1, 1);
       }
       break;
-    case 29:
+    case kCursorLeft:
       if (column > 1) {
         moveCursor(cursorRow_, column - 1);
       } else if (inWindow && cursorRow_ > windowTop_) {
         moveCursor(cursorRow_ - 1, kColumns);
       }
       break;
-    case 30:
+    case kCursorUp:
       if (inWindow && cursorRow_ > windowTop_) moveCursor(cursorRow_ - 1, column);
       break;
-    case 31:
+    case kCursorDown:
       if (inWindow && cursorRow_ < windowBottom_) moveCursor(cursorRow_ + 1, column);
       break;
     default:
@@ -205,7 +203,7 @@ void Console::locate(int row, int column, Where where) {
 void Console::setScrollWindow(int top, int bottom, Where where) {
   use();
   if (top < 1 || top > bottom || bottom > kRows) fatalError(failure::kIllegalFunctionCall, where);
-  if (plainStream()) return;
+  if (plainStream_) return;
   windowTop_ = top;
   windowBottom_ = bottom;
   moveCursor(top, 1);
@@ -213,7 +211,7 @@ void Console::setScrollWindow(int top, int bottom, Where where) {
 
 void Console::resetScrollWindow() {
   use();
-  if (plainStream()) return;
+  if (plainStream_) return;
   windowTop_ = 1;
   windowBottom_ = kRows;
   moveCursor(1, 1);

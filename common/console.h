@@ -7,7 +7,10 @@
 // pure model, which is how the tests drive it.
 //
 // Rows and columns count from 1. Column 81 is a state of its own: column 80
-// of the row has been written and the next character goes to the next line.
+// of the row has been written and the next character goes to the next line;
+// a line end there only moves to the next row, and a cursor move leaves it.
+// A check that fails ends the run through fatalError (run_end.h) with code 5,
+// "Illegal function call", the console unchanged.
 #pragma once
 
 #include <array>
@@ -16,13 +19,29 @@
 #include <string_view>
 
 #include "call_site.h"
+#include "screen_size.h"
 
 class Terminal;
 
+// The control codes a printed text may hold; every other code below 32 is
+// shown as its glyph.
+namespace control_code {
+inline constexpr std::uint8_t kBell = 7;             // sounds; nothing moves
+inline constexpr std::uint8_t kTab = 9;              // blanks to the next stop of 8, at least one
+inline constexpr std::uint8_t kLineFeed = 10;        // a line end
+inline constexpr std::uint8_t kWindowHome = 11;      // the cursor to (windowTop, 1)
+inline constexpr std::uint8_t kFormFeed = 12;        // clearScreen
+inline constexpr std::uint8_t kCarriageReturn = 13;  // a line end
+inline constexpr std::uint8_t kCursorRight = 28;     // within the window, wrapping down a row
+inline constexpr std::uint8_t kCursorLeft = 29;      // within the window, wrapping up a row
+inline constexpr std::uint8_t kCursorUp = 30;        // within the window
+inline constexpr std::uint8_t kCursorDown = 31;      // within the window
+}  // namespace control_code
+
 class Console {
  public:
-  static constexpr int kRows = 25;
-  static constexpr int kColumns = 80;
+  static constexpr int kRows = kScreenRows;
+  static constexpr int kColumns = kScreenColumns;
   static constexpr int kLabelRow = 25;
   static constexpr int kTabWidth = 8;
   static constexpr std::uint8_t kLightGreyOnBlack = 7;
@@ -36,17 +55,29 @@ class Console {
 
   explicit Console(Terminal* terminal = nullptr, bool colourAtStart = true);
 
-  void attach(Terminal* terminal) { terminal_ = terminal; }
+  // Shows the console on the terminal (none: a pure model); whether output is
+  // a plain stream is settled here, once.
+  void attach(Terminal* terminal);
 
+  // Mode 0 only (else 5); a change of the colour switch blanks the screen, window rows 1-24.
   void selectTextMode(int mode, int colourSwitch, int page, Where where = Where::current());
+  // Switches the function-key labels off; they are never on, so nothing changes.
   void hideKeyLabels();
+  // Blanks the window's rows and row 25; the cursor to (windowTop, 1).
   void clearScreen();
+  // Moves the cursor; 5 for a row outside the window (row 25 allowed) or a column outside 1-80.
   void locate(int row, int column, Where where = Where::current());
+  // Writes at the cursor; a text that does not fit the rest of a begun row starts on the next.
   void print(std::string_view text);
+  // print, then a line end: column 1 of the next row, the window scrolling at its bottom.
   void printLine(std::string_view text);
+  // Rows top to bottom become the window (5 unless 1 <= top <= bottom <= 25); cursor to (top, 1).
   void setScrollWindow(int top, int bottom, Where where = Where::current());
+  // The window becomes rows 1-25; cursor to (1, 1).
   void resetScrollWindow();
+  // The double-line frame on rows 1-4, each written from a locate to its column 1.
   void drawTitleBox(Where where = Where::current());
+  // The end of a run: the colour state of the start back, the cursor shown.
   void restoreConsole();
   // Sends what the terminal has gathered so far, before a pause in the run.
   void flush();
@@ -56,7 +87,11 @@ class Console {
     return {shown.codes[column - 1], shown.attributes[column - 1]};
   }
   // The 80 character codes of a row.
-  std::string rowText(int row) const;
+  std::string rowText(int row) const { return std::string(rowCodes(row)); }
+  std::string_view rowCodes(int row) const {
+    const Row& shown = rowAt(row);
+    return {reinterpret_cast<const char*>(shown.codes.data()), shown.codes.size()};
+  }
   int cursorRow() const { return cursorRow_; }
   int cursorColumn() const { return cursorColumn_; }
   int windowTop() const { return windowTop_; }
@@ -75,7 +110,6 @@ class Console {
   void control(std::uint8_t code);
   void moveCursor(int row, int column);
   void reinitialise();
-  bool plainStream() const;
 
   // The cells, a row at a time; scrolling reorders rows instead of copying them.
   struct Row {
@@ -98,7 +132,8 @@ class Console {
   bool startColourOn_;
   bool screenUsed_ = false;
   bool cursorVisible_ = false;
-  Terminal* terminal_;
+  Terminal* terminal_ = nullptr;
+  bool plainStream_ = false;  // the terminal is a plain stream: the window never moves
 };
 
 // The one console of the run, attached to the standard output's terminal by

@@ -39,7 +39,16 @@ std::string_view message(int code) {
 }
 
 int fromErrno(int error, FileAction action) {
+  const bool transfer = action == FileAction::kRead || action == FileAction::kWrite;
   switch (error) {
+    // A record position the platform cannot reach.
+    case EINVAL:
+      if (transfer) return kBadRecordNumber;
+      break;
+    case EOVERFLOW:
+      if (action == FileAction::kRead) return kBadRecordNumber;
+      break;
+
     // The storage must be written but cannot take it.
     case ENOSPC:  // no room left on the device
     case EDQUOT:  // the user's quota is used up
@@ -88,10 +97,30 @@ int fromErrno(int error, FileAction action) {
     case EMFILE:
     case ENFILE:
     default:
-      return action == FileAction::kDelete && error != EACCES && error != EPERM
-                 ? kFileNotFound
-                 : kPathFileAccessError;
+      break;
   }
+  return action == FileAction::kDelete && error != EACCES && error != EPERM ? kFileNotFound
+                                                                            : kPathFileAccessError;
+}
+
+bool isMissing(int error) {
+  return error == ENOENT;
+}
+
+bool appearedMeanwhile(int error) {
+  return error == EEXIST;
+}
+
+bool triesNarrowerAccess(int error) {
+  return error == EACCES || error == EPERM || error == EROFS || error == EISDIR || error == ETXTBSY;
+}
+
+int refusalToKeep(int kept, int refusal) {
+  return kept == 0 || refusal == EROFS ? refusal : kept;
+}
+
+int explainedTransferError(int transferError, int accessRefusal) {
+  return transferError == EBADF && accessRefusal != 0 ? accessRefusal : transferError;
 }
 
 int fromLockErrno(int error) {

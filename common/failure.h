@@ -38,6 +38,25 @@ enum class FileAction { kOpen, kCreate, kRead, kWrite, kLength, kClose, kDelete 
 // The failure code for an errno value returned by the platform during an action.
 int fromErrno(int error, FileAction action);
 
+// How an open of an existing file that the platform refused goes on.
+//   missing: the file is not there, so it is created;
+//   appeared: the file to be created was made meanwhile by another process,
+//     so it is opened after all;
+//   narrower access: only this access was refused, so the next one is tried
+//     (read and write, then write only, then read only).
+bool isMissing(int error);
+bool appearedMeanwhile(int error);
+bool triesNarrowerAccess(int error);
+
+// Of the refusals of the accesses tried, the one that explains the access
+// finally granted: the first, unless read-only storage refused one.
+int refusalToKeep(int kept, int refusal);
+
+// The error that explains a refused transfer: a file opened with less access
+// than the transfer needs is refused for the reason the wider access was
+// (read-only storage, a permission), not for its handle.
+int explainedTransferError(int transferError, int accessRefusal);
+
 // The failure code for a refused lock of the working directory: a lock held
 // by another run is 70; 0 for a directory that cannot be locked at all (a
 // file system without locks, a directory we may not read), where the run

@@ -169,6 +169,15 @@ LockResult lockDirectory(const std::string& path) {
   return {-1, error};
 }
 
+void writeAll(int handle, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t put = ::write(handle, bytes.data(), bytes.size());
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return;
+    bytes.remove_prefix(static_cast<std::size_t>(put));
+  }
+}
+
 std::string errorText(int error) {
   return std::strerror(error);
 }

@@ -91,6 +91,10 @@ struct LockResult {
 };
 LockResult lockDirectory(const std::string& path);
 
+// Writes all the bytes to a stream (a terminal, a pipe, a file); a stream
+// that is gone or refuses takes the rest with it, and the run goes on.
+void writeAll(int handle, std::string_view bytes);
+
 // The platform's own words for an errno value.
 std::string errorText(int error);
 

@@ -3,38 +3,39 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <csignal>
-#include <cstdint>
+#include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <optional>
 
 #include "console.h"
 #include "failure.h"
 #include "file_system.h"
+#include "keyboard.h"
 #include "record_file.h"
 #include "terminal.h"
 
 namespace {
 
-constexpr std::size_t kModuleNameLength = 8;
 constexpr auto kPauseBeforeKey = std::chrono::milliseconds(300);
 
-std::string moduleName = "        ";
 std::optional<Terminal> runTerminal;
 struct sigaction breakKeyAtStart {};
 bool breakKeySaved = false;
-RunEnd runEnd = nullptr;
-volatile std::sig_atomic_t stopSignal = 0;
 
-extern "C" void noteStopRequest(int signal) {
-  stopSignal = signal;
+Terminal& terminalForReports() {
+  if (!runTerminal) runTerminal = Terminal::plainStreamTo(STDOUT_FILENO, false);
+  return *runTerminal;
 }
 
-[[noreturn]] void endRun(int status) {
-  records::unlockWorkingDirectory();
-  if (runEnd) runEnd(status);
-  std::exit(status);
+void ignoreBreakKey() {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  breakKeySaved = ::sigaction(SIGINT, &ignore, &breakKeyAtStart) == 0;
+}
+
+void restoreBreakKey() {
+  if (breakKeySaved) ::sigaction(SIGINT, &breakKeyAtStart, nullptr);
 }
 
 // The module name without the blanks that pad it to eight characters.
@@ -44,7 +45,7 @@ std::string_view programName(std::string_view module) {
 
 void writeToStandardError(std::string_view line) {
   if (disk::sameFile(STDOUT_FILENO, STDERR_FILENO)) return;
-  Terminal::plainStreamTo(STDERR_FILENO, false).writeDirect(line);
+  disk::writeAll(STDERR_FILENO, line);
 }
 
 // Bytes of a name that could move a terminal's cursor or change its state
@@ -64,81 +65,24 @@ std::string printable(std::string_view text) {
   return shown;
 }
 
-Terminal& terminalForReports() {
-  if (!runTerminal) runTerminal = Terminal::plainStreamTo(1, false);
-  return *runTerminal;
-}
-
-void restoreBreakKey() {
-  if (breakKeySaved) ::sigaction(SIGINT, &breakKeyAtStart, nullptr);
-}
-
 void writeReport(int code, CallSite where, const FailureCause& cause) {
-  terminalForReports().writeDirect(failureReport(code, moduleName, where));
-  writeToStandardError(failureDiagnostic(code, moduleName, cause));
+  terminalForReports().writeDirect(failureReport(code, moduleName(), where));
+  writeToStandardError(failureDiagnostic(code, moduleName(), cause));
 }
 
 void reportCloseFailure(int code) {
   writeReport(code, CallSite::current(), {});
 }
 
-}  // namespace
-
-void beginProgram(std::string_view name) {
-  // Before anything else is opened: a file of the run must never become the
-  // standard output.
-  disk::openClosedStandardHandles();
-  moduleName = std::string(name.substr(0, kModuleNameLength));
-  moduleName.resize(kModuleNameLength, ' ');
-
-  struct sigaction ignore {};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  breakKeySaved = ::sigaction(SIGINT, &ignore, &breakKeyAtStart) == 0;
-  // A reader that goes away takes the echo with it, never the split.
-  ::sigaction(SIGPIPE, &ignore, nullptr);
-  // A file size limit makes a write come up short, reported as a full disk.
-  ::sigaction(SIGXFSZ, &ignore, nullptr);
-
-  // Without SA_RESTART, so that a wait for a key ends too.
-  struct sigaction note {};
-  note.sa_handler = noteStopRequest;
-  sigemptyset(&note.sa_mask);
-  ::sigaction(SIGHUP, &note, nullptr);
-  ::sigaction(SIGTERM, &note, nullptr);
-
-  runTerminal = Terminal::forStandardOutput();
-  console().attach(&*runTerminal);
-}
-
-void endProgram() {
-  records::closeAll();
+// The end of every run but one stopped by a signal.
+[[noreturn]] void endWith(int status) {
   console().restoreConsole();
   restoreBreakKey();
-  endRun(0);
+  records::unlockWorkingDirectory();
+  endRun(status);
 }
 
-bool stopRequested() {
-  return stopSignal != 0;
-}
-
-void stopIfRequested() {
-  if (stopSignal == 0) return;
-  const int signal = stopSignal;
-  records::closeAllReporting([](int) {});
-  console().restoreConsole();
-  restoreBreakKey();
-  // End as the signal would have ended the run, for whoever waits on it.
-  ::signal(signal, SIG_DFL);
-  ::raise(signal);
-  std::_Exit(128 + signal);
-}
-
-void setRunEnd(RunEnd end) {
-  runEnd = end;
-}
-
-void fatalError(int code, CallSite where, FailureCause cause) {
+[[noreturn]] void failRun(int code, CallSite where, const FailureCause& cause) {
   Terminal& terminal = terminalForReports();
   if (console().screenUsed()) {
     terminal.prepareForPlainWrites(console().cursorRow(), console().cursorColumn());
@@ -152,42 +96,53 @@ void fatalError(int code, CallSite where, FailureCause cause) {
     stopIfRequested();
     terminal.writeDirect("\r\n");
   }
+  endWith(code);
+}
+
+void stopRun() {
+  records::closeAllReporting([](int) {});
   console().restoreConsole();
   restoreBreakKey();
-  endRun(code);
 }
 
-std::string reportAddress(CallSite where) {
-  std::string_view file = where.fileName;
-  if (std::size_t slash = file.rfind('/'); slash != std::string_view::npos) {
-    file.remove_prefix(slash + 1);
+}  // namespace
+
+void beginProgram(std::string_view name) {
+  // Before anything else is opened: a file of the run must never become the
+  // standard output.
+  disk::openClosedStandardHandles();
+  setModuleName(name);
+
+  ignoreBreakKey();
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  // A reader that goes away takes the echo with it, never the split.
+  ::sigaction(SIGPIPE, &ignore, nullptr);
+  // A file size limit makes a write come up short, reported as a full disk.
+  ::sigaction(SIGXFSZ, &ignore, nullptr);
+
+  // Without SA_RESTART, so that a wait for a key ends too.
+  struct sigaction note {};
+  note.sa_handler = noteStopRequest;
+  sigemptyset(&note.sa_mask);
+  const sigset_t stops = stopSignals();
+  for (int signal = 1; signal < NSIG; ++signal) {
+    if (sigismember(&stops, signal) == 1) ::sigaction(signal, &note, nullptr);
   }
-  std::uint32_t hash = 2166136261u;  // FNV-1a
-  auto mix = [&hash](char c) {
-    hash ^= static_cast<unsigned char>(c);
-    hash *= 16777619u;
-  };
-  for (char c : file) mix(c);
-  mix(':');
-  for (char c : std::to_string(where.line)) mix(c);
-  char text[10];
-  std::snprintf(text, sizeof text, "%04X:%04X", hash >> 16, hash & 0xFFFFu);
-  return text;
+
+  runTerminal = Terminal::forStandardOutput();
+  console().attach(&*runTerminal);
+  installRunEnd({failRun, stopRun});
 }
 
-std::string failureReport(int code, std::string_view name, CallSite where) {
-  std::string report = "\r\n";
-  report += failure::message(code);
-  report += " in module ";
-  report += name;
-  report += " at address ";
-  report += reportAddress(where);
-  report += "\r\n";
-  return report;
+void endProgram() {
+  records::closeAll();
+  endWith(0);
 }
 
 void noteOnStandardError(std::string_view text) {
-  writeToStandardError(std::string(programName(moduleName)) + ": " + printable(text) + "\n");
+  writeToStandardError(std::string(programName(moduleName())) + ": " + printable(text) + "\n");
 }
 
 std::string failureDiagnostic(int code, std::string_view name, const FailureCause& cause) {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "failure.h"
-#include "program_frame.h"
 #include "resolve_name.h"
+#include "run_end.h"
 
 namespace records {
 namespace {
@@ -59,12 +59,6 @@ int release(int slot) {
   return error;
 }
 
-// The platform refused every access; an errno that says more than "refused"
-// (a missing directory, a full medium, a lock) decides the code.
-bool accessRefused(int error) {
-  return error == EACCES || error == EPERM || error == EROFS || error == EISDIR || error == ETXTBSY;
-}
-
 // Opens with the first access granted; refusal keeps why a wider access was
 // refused, read-only storage above all, for a transfer the access lacks.
 disk::OpenResult openWithFallback(const std::string& path, disk::Access& access, int& refusal) {
@@ -73,8 +67,8 @@ disk::OpenResult openWithFallback(const std::string& path, disk::Access& access,
        {disk::Access::kReadWrite, disk::Access::kWriteOnly, disk::Access::kReadOnly}) {
     result = disk::openExisting(path, tried);
     access = tried;
-    if (result.error != 0 && (refusal == 0 || result.error == EROFS)) refusal = result.error;
-    if (result.error == 0 || !accessRefused(result.error)) return result;
+    if (result.error != 0) refusal = failure::refusalToKeep(refusal, result.error);
+    if (result.error == 0 || !failure::triesNarrowerAccess(result.error)) return result;
   }
   return result;
 }
@@ -120,10 +114,10 @@ void open(int slot, std::string_view name, int recordLength, Where where) {
   int refusal = 0;
   bool created = false;
   disk::OpenResult opened = openWithFallback(resolved.path, access, refusal);
-  if (opened.error == ENOENT) {
+  if (failure::isMissing(opened.error)) {
     opened = disk::createFile(resolved.path);
     created = opened.error == 0;
-    if (opened.error == EEXIST) {
+    if (failure::appearedMeanwhile(opened.error)) {
       opened = openWithFallback(resolved.path, access,
                                 refusal);  // another process made it meanwhile
     } else if (opened.error != 0) {
@@ -205,12 +199,10 @@ void readRecord(int slot, std::int32_t number, Where where) {
   Transfer transfer = prepareTransfer(slot, number, where);
   disk::TransferResult read =
       disk::readAt(transfer.file.handle, transfer.buffer, transfer.position);
-  if (read.error == EINVAL || read.error == EOVERFLOW) {
-    fatalError(failure::kBadRecordNumber, where, {transfer.file.name});
+  if (read.error != 0) {
+    const int error = failure::explainedTransferError(read.error, transfer.file.refusal);
+    refused(error, FileAction::kRead, transfer.file.name, where);
   }
-  // A file opened without reading: what refused the wider access says why.
-  if (read.error == EBADF && transfer.file.refusal != 0) read.error = transfer.file.refusal;
-  if (read.error != 0) refused(read.error, FileAction::kRead, transfer.file.name, where);
   // A record partly or wholly past the end reads as zeros there.
   std::memset(transfer.buffer.data() + read.bytes, 0,
               transfer.buffer.size() - static_cast<std::size_t>(read.bytes));
@@ -222,17 +214,14 @@ void writeRecord(int slot, std::int32_t number, Where where) {
       disk::writeAt(transfer.file.handle, transfer.buffer, transfer.position);
   if (written.error == 0) return;
   RecordFile& file = transfer.file;
-  if (written.error == EINVAL) fatalError(failure::kBadRecordNumber, where, {file.name});
-  // A file opened without writing (read-only storage, no permission): what
-  // refused the wider access says why.
-  if (written.error == EBADF && file.refusal != 0) written.error = file.refusal;
-  if (failure::fromErrno(written.error, FileAction::kWrite) == failure::kDiskFull) {
+  const int error = failure::explainedTransferError(written.error, file.refusal);
+  if (failure::fromErrno(error, FileAction::kWrite) == failure::kDiskFull) {
     // What reached the file stays; the file is closed before the report.
     const std::string name = file.name;  // the slot's file goes with the slot
     release(slot);
-    refused(written.error, FileAction::kWrite, name, where);
+    refused(error, FileAction::kWrite, name, where);
   }
-  refused(written.error, FileAction::kWrite, file.name, where);
+  refused(error, FileAction::kWrite, file.name, where);
 }
 
 std::int16_t recordCount(int slot, Where where) {

@@ -1,32 +1,20 @@
 #include "terminal.h"
 
-#include <poll.h>
-#include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 
-#include "console.h"
 #include "cp437.h"
-#include "program_frame.h"
+#include "file_system.h"
+#include "screen_size.h"
 #include "terminfo.h"
 
 namespace {
 
 constexpr std::size_t kFlushBytes = 4096;
 constexpr auto kFlushInterval = std::chrono::milliseconds(50);
-
-void writeAll(int handle, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t put = ::write(handle, bytes.data(), bytes.size());
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return;  // the terminal or pipe is gone: the run goes on without it
-    bytes.remove_prefix(static_cast<std::size_t>(put));
-  }
-}
 
 }  // namespace
 
@@ -104,14 +92,14 @@ void Terminal::flushWhenDue() {
 }
 
 void Terminal::flush() {
-  writeAll(handle_, pending_);
+  disk::writeAll(handle_, pending_);
   pending_.clear();
   lastFlush_ = std::chrono::steady_clock::now();
 }
 
 void Terminal::writeDirect(std::string_view bytes) {
   flush();
-  writeAll(handle_, bytes);
+  disk::writeAll(handle_, bytes);
 }
 
 // Keys typed during the run must not be echoed onto the screen, where they
@@ -177,14 +165,14 @@ void Terminal::rowBlanked(int row) {
   handedOver_ = false;
   if (row > rows_) return;
   if (clearToLineEnd_.empty()) {
-    cellsWritten(row, 1, std::string(Console::kColumns, ' '));
+    cellsWritten(row, 1, std::string(kScreenColumns, ' '));
     return;
   }
   moveTo(row, 1);
   emit(clearToLineEnd_);
 }
 
-void Terminal::windowScrolled(int top, int bottom, const Console& model) {
+void Terminal::windowScrolled(int top, int bottom) {
   if (plainStream()) return;
   handedOver_ = false;
   if (top > rows_) return;
@@ -196,8 +184,8 @@ void Terminal::windowScrolled(int top, int bottom, const Console& model) {
   }
   // A row scrolled up from below the terminal's edge (or a window of one shown
   // row) is drawn from the model.
-  if (bottom > shownBottom || top == shownBottom) {
-    cellsWritten(shownBottom, 1, model.rowText(shownBottom));
+  if ((bottom > shownBottom || top == shownBottom) && modelRows_) {
+    cellsWritten(shownBottom, 1, modelRows_(shownBottom));
   }
 }
 
@@ -224,7 +212,7 @@ void Terminal::prepareForPlainWrites(int cursorRow, int cursorColumn) {
   if (!plainStream()) {
     regionTop_ = regionBottom_ = 0;
     setRegion(1, rows_);
-    moveTo(std::min(cursorRow, rows_), std::min({cursorColumn, Console::kColumns, columns_}));
+    moveTo(std::min(cursorRow, rows_), std::min({cursorColumn, kScreenColumns, columns_}));
     handedOver_ = true;
     cursorRow_ = cursorColumn_ = 0;
   }
@@ -238,53 +226,10 @@ void Terminal::restored(int cursorRow, int cursorColumn) {
       setRegion(1, rows_);
     }
     if (!handedOver_) {
-      moveTo(std::min(cursorRow, rows_), std::min({cursorColumn, Console::kColumns, columns_}));
+      moveTo(std::min(cursorRow, rows_), std::min({cursorColumn, kScreenColumns, columns_}));
     }
     emit(showCursor_);
   }
   flush();
   restoreKeyboard();
 }
-
-namespace keyboard {
-
-bool bothStandardStreamsAreTerminals() {
-  return ::isatty(STDIN_FILENO) == 1 && ::isatty(STDOUT_FILENO) == 1;
-}
-
-void waitForFreshKey(std::chrono::milliseconds pause) {
-  termios saved{};
-  const bool canSetMode = ::tcgetattr(STDIN_FILENO, &saved) == 0;
-  if (canSetMode) {
-    termios raw = saved;
-    // No echo, no line editing, and the interrupt key counts as a key.
-    raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ISIG | IEXTEN));
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
-    ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
-  }
-  // A hang-up or termination request ends the wait, one during the pause
-  // included: those signals get through only while the wait sleeps.
-  sigset_t stops, before;
-  sigemptyset(&stops);
-  sigaddset(&stops, SIGHUP);
-  sigaddset(&stops, SIGTERM);
-  ::sigprocmask(SIG_BLOCK, &stops, &before);
-  const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(pause).count();
-  const timespec pauseTime{static_cast<time_t>(nanoseconds / 1000000000),
-                           static_cast<long>(nanoseconds % 1000000000)};
-  if (!stopRequested() && ::ppoll(nullptr, 0, &pauseTime, &before) == 0) {
-    ::tcflush(STDIN_FILENO, TCIFLUSH);
-    pollfd input{STDIN_FILENO, POLLIN, 0};
-    if (::ppoll(&input, 1, nullptr, &before) > 0) {
-      char key = 0;
-      (void)::read(STDIN_FILENO, &key, 1);
-      // The rest of a key that sends several bytes (an arrow, a function key).
-      ::tcflush(STDIN_FILENO, TCIFLUSH);
-    }
-  }
-  ::sigprocmask(SIG_SETMASK, &before, nullptr);
-  if (canSetMode) ::tcsetattr(STDIN_FILENO, TCSANOW, &saved);
-}
-
-}  // namespace keyboard

@@ -20,10 +20,9 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
-
-class Console;
 
 class Terminal {
  public:
@@ -37,13 +36,18 @@ class Terminal {
 
   bool plainStream() const { return kind_ == Kind::kPlainStream; }
 
+  // A read-only view of the model: the kScreenColumns character codes of a
+  // screen row, for a row the terminal must draw from the model itself.
+  using ModelRows = std::function<std::string_view(int row)>;
+  void showModel(ModelRows rows) { modelRows_ = std::move(rows); }
+
   // What the console tells its terminal.
   void started();
   void cellWritten(int row, int column, std::uint8_t code);
   // A run of cells written on one row from the column on.
   void cellsWritten(int row, int column, std::string_view codes);
   void rowBlanked(int row);
-  void windowScrolled(int top, int bottom, const Console& model);
+  void windowScrolled(int top, int bottom);
   void lineEnded();
   void cursorPlaced();
   void bell();
@@ -74,6 +78,7 @@ class Terminal {
   Kind kind_;
   int handle_;
   bool utf8_;
+  ModelRows modelRows_;
   std::string pending_;
   std::chrono::steady_clock::time_point lastFlush_{};
 
@@ -103,15 +108,3 @@ class Terminal {
   // The plain stream: whether the current line holds anything.
   bool lineOpen_ = false;
 };
-
-// The keyboard, for the return prompt.
-namespace keyboard {
-
-// Whether standard input and standard output are both terminals.
-bool bothStandardStreamsAreTerminals();
-
-// After a short pause, throws away the keys typed so far, then waits for one
-// key, which is not echoed.
-void waitForFreshKey(std::chrono::milliseconds pause);
-
-}  // namespace keyboard

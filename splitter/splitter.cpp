@@ -15,8 +15,8 @@ constexpr int kLogSlot = 1;
 constexpr int kDaySlot = 2;
 constexpr std::string_view kSeparatorMark = "*****";
 constexpr std::size_t kDateKeyLength = 8;
-constexpr std::string_view kMakerNotice =
-    "Caller Log Tools - free software without warranty, source included";
+// The maker's notice on the title's second line is the one that both
+// programs show: kMakerNotice (program_frame.h).
 
 // The run-wide values of the split.
 struct SplitRun {

@@ -21,7 +21,6 @@
 #include <string_view>
 #include <vector>
 
-#include "program_frame.h"
 #include "record_file.h"
 
 namespace {
@@ -129,5 +128,6 @@ int main(int argc, char** argv) {
       misuse("unknown operation");
     }
   }
-  endProgram();
+  records::closeAll();
+  return 0;
 }

@@ -30,6 +30,7 @@
 #include "console.h"
 #include "file_system.h"
 #include "program_frame.h"
+#include "record_file.h"
 #include "scratch.h"
 #include "split_model.h"
 #include "splitter.h"
@@ -150,6 +151,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const RunEnded& ended) {
     status = ended.status;
   }
+  // A failure ends the run the bare way here, without the program frame, and
+  // the process lives on: what a real end would release is released here.
+  records::closeAll();
+  records::unlockWorkingDirectory();
 
   const testing_support::SplitOutcome expected =
       testing_support::modelSplit(described.log, described.dayFiles);
