@@ -123,9 +123,10 @@ std::set<std::string> namesOf(const Files& files) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   scratchParent.emplace();
-  scratch = scratchParent->path() / "work";
-  fs::create_directory(scratch);
-  fs::current_path(scratch);
+  fs::create_directory(scratchParent->path() / "work");
+  fs::current_path(scratchParent->path() / "work");
+  // As the run sees it, links resolved.
+  scratch = fs::current_path();
   // The reports of failing runs would drown the fuzzer's own output.
   int null = ::open("/dev/null", O_WRONLY);
   ::dup2(null, 1);
