@@ -19,7 +19,6 @@
 #include "child_process.h"
 #include "fake_clock.h"
 #include "fault_support.h"
-#include "pane_process.h"
 #include "process_watch.h"
 #include "report_line.h"
 #include "scratch.h"

@@ -1,8 +1,6 @@
 #include "fault_support.h"
 
-#include "child_process.h"
 #include "fake_clock.h"
-#include "scratch.h"
 
 namespace fault_tests {
 
