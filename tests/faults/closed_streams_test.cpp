@@ -16,15 +16,18 @@
 #include "child_process.h"
 #include "fault_support.h"
 #include "scratch.h"
+#include "split_model.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace fault_tests;
-using testing_support::ChildOptions;
 using testing_support::ChildResult;
-using testing_support::runChild;
+using testing_support::filesIn;
+using testing_support::logRecords;
+using testing_support::runIn;
 using testing_support::ScratchDirectory;
+using testing_support::splitDayFiles;
 using testing_support::writeFile;
 
 // Forty entries of fifty records over four dates: an echo of some 130 KB.
@@ -34,22 +37,20 @@ std::string longLog() {
     entries.push_back(
         entry("caller" + std::to_string(n), "12-0" + std::to_string(1 + n % 4) + "-88", 48));
   }
-  return records(joined(entries));
+  return logRecords(joined(entries));
 }
 
 // Runs the program with the shell's redirections, such as ">&-".
 ChildResult startedWith(const std::string& redirections, const std::string& program,
                         const fs::path& directory) {
-  ChildOptions options;
-  options.directory = directory;
-  return runChild({"sh", "-c", "exec \"$0\" " + redirections, program}, options);
+  return runIn(directory, {"sh", "-c", "exec \"$0\" " + redirections, program});
 }
 
 const std::vector<std::string> kClosings = {">&-", "<&- >&- 2>&-", "<&-", "2>&-"};
 
 TEST(ClosedStandardStreams, TheSplitIsThatOfARunWithOutputToDevNull) {
   const std::string log = longLog();
-  Files expected = splitByDate(log);
+  Files expected = splitDayFiles(log);
   expected["CALLER"] = log;
   for (const std::string& closing : kClosings) {
     SCOPED_TRACE("DIURNIX " + closing);
@@ -92,12 +93,12 @@ TEST(ClosedStandardStreams, TheCollectionIsThatOfARunWithOutputToDevNull) {
     do {
       week = weekBeforeToday();
       // Long enough for the screen output to be written out between the days.
-      const std::string oldest = records(entry("oldest", week[6], 20000));
-      const std::string third = records(entry("third", week[2], 10));
-      const std::string yesterday = records(entry("yesterday", week[0], 20));
+      const std::string oldest = logRecords(entry("oldest", week[6], 20000));
+      const std::string third = logRecords(entry("third", week[2], 10));
+      const std::string yesterday = logRecords(entry("yesterday", week[0], 20));
       expected = {{week[6], oldest}, {week[2], third}, {week[0], yesterday}};
       for (const auto& [name, bytes] : expected) writeFile(scratch / name, bytes);
-      writeFile(scratch / "HEBDOMAX.DAT", records({"last week's 1", "last week's 2"}));
+      writeFile(scratch / "HEBDOMAX.DAT", logRecords({"last week's 1", "last week's 2"}));
       expected["HEBDOMAX.DAT"] = oldest + third + yesterday;
       run = startedWith(closing, HEBDOMAX_PATH, scratch.path());
     } while (week != weekBeforeToday());

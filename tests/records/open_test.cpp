@@ -8,6 +8,7 @@
 
 #include "record_file.h"
 #include "record_test_helpers.h"
+#include "unprivileged_user.h"
 
 namespace {
 
@@ -96,25 +97,25 @@ TEST(OpenFailures, EndTheRunWithTheirCodes) {
   }
 }
 
-// Root passes every permission check, so the runs give up root first.
+// Root passes every permission check, so as root the runs give up root.
 class OpenAccess : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (::geteuid() == 0) {
-      if (!record_tests::canBecomeUnprivileged()) {
-        GTEST_SKIP() << "running as root and cannot change to uid "
-                     << record_tests::kUnprivilegedUser << ": file permissions cannot refuse";
-      }
-      prefix_ = {"become", std::to_string(record_tests::kUnprivilegedUser)};
-    }
     // The unprivileged run must be able to reach the files.
     fs::permissions(scratch.path(),
                     fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    if (::geteuid() == 0) {
+      const std::string why = testing_support::whyNoUnprivilegedRun(scratch.path());
+      if (!why.empty()) GTEST_SKIP() << why << ": file permissions cannot refuse";
+      unprivileged_ = true;
+    }
   }
 
-  testing_support::ChildResult run(std::vector<std::string> steps) {
-    steps.insert(steps.begin(), prefix_.begin(), prefix_.end());
-    return record_tests::runDriver(steps, scratch.path());
+  testing_support::ChildResult run(const std::vector<std::string>& steps) {
+    std::vector<std::string> command{RECORD_DRIVER_PATH};
+    command.insert(command.end(), steps.begin(), steps.end());
+    if (unprivileged_) command = testing_support::asUnprivilegedUser(command);
+    return testing_support::runIn(scratch.path(), command);
   }
 
   void fileWithPermissions(const std::string& name, std::string_view content, fs::perms perms) {
@@ -125,7 +126,7 @@ class OpenAccess : public ::testing::Test {
   testing_support::ScratchDirectory scratch;
 
  private:
-  std::vector<std::string> prefix_;
+  bool unprivileged_ = false;
 };
 
 TEST_F(OpenAccess, AReadOnlyFileReadsButRefusesWriting) {

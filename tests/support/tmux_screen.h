@@ -1,11 +1,17 @@
 // A program running in a real terminal: a pane of a private tmux server, of a
-// fixed size, UTF-8, read back with capture-pane.
+// fixed size, UTF-8, read back with capture-pane. The server's socket and the
+// command's exit status lie in a directory of the screen's own, so that no
+// other test, run or user of the machine can meet them.
 #pragma once
+
+#include <sys/types.h>
 
 #include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include "waiting.h"
 
 namespace testing_support {
 
@@ -29,20 +35,25 @@ class TmuxScreen {
 
   // Keys in tmux's send-keys notation ("a", "C-c", "Enter").
   void sendKeys(const std::string& keys) const;
+  // Presses the key again and again until the command ends; false on timeout.
+  // A key typed before a prompt's pause is over is thrown away, so one key
+  // alone could be lost on a slow machine.
+  bool pressUntilEnd(const std::string& key = "x") const;
 
   bool ended() const;
   int exitStatus() const;  // valid once ended
   // Waits until the command ends; false on timeout.
-  bool waitForEnd(std::chrono::milliseconds timeout = std::chrono::seconds(20)) const;
+  bool waitForEnd(std::chrono::milliseconds timeout = kPatience) const;
   // Waits until some row holds the text; false on timeout.
-  bool waitForText(const std::string& text,
-                   std::chrono::milliseconds timeout = std::chrono::seconds(20)) const;
+  bool waitForText(const std::string& text, std::chrono::milliseconds timeout = kPatience) const;
 
  private:
   std::string tmux(const std::string& arguments) const;
   std::string display(const std::string& format) const;
 
-  std::string socket_;
+  std::filesystem::path home_;  // the socket and the status file
+  pid_t panePid_ = 0;           // the leader of the pane's process group
+  std::filesystem::path socket_;
   std::filesystem::path statusFile_;
 };
 
