@@ -13,22 +13,29 @@
 #include <string>
 #include <vector>
 
+#include "background_child.h"
 #include "child_process.h"
 #include "fault_support.h"
+#include "process_watch.h"
 #include "scratch.h"
 #include "split_model.h"
+#include "waiting.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace fault_tests;
+using testing_support::BackgroundChild;
 using testing_support::ChildResult;
 using testing_support::filesIn;
 using testing_support::logRecords;
 using testing_support::runIn;
 using testing_support::ScratchDirectory;
 using testing_support::splitDayFiles;
+using testing_support::waitUntil;
+using testing_support::whyCallsUnseen;
 using testing_support::writeFile;
+using testing_support::writingStandardOutput;
 
 // Forty entries of fifty records over four dates: an echo of some 130 KB.
 std::string longLog() {
@@ -63,6 +70,24 @@ TEST(ClosedStandardStreams, TheSplitIsThatOfARunWithOutputToDevNull) {
     EXPECT_EQ(run.errors, "");
     EXPECT_TRUE(filesIn(scratch.path()) == expected) << "the files differ from a whole split";
   }
+}
+
+// In the middle of a split started with standard input and error closed,
+// both are /dev/null, and no file of the run took their place.
+TEST(ClosedStandardStreams, AreDevNullDuringTheRun) {
+  ScratchDirectory scratch;
+  writeFile(scratch / "CALLER", longLog());
+  BackgroundChild split({"sh", "-c", "exec \"$0\" <&- 2>&-", DIURNIX_PATH}, scratch.path());
+  const std::string why = whyCallsUnseen(split.pid());
+  if (!why.empty()) GTEST_SKIP() << why;
+  ASSERT_TRUE(waitUntil([&] { return writingStandardOutput(split.pid()); }))
+      << "the split never waited on its full output";
+
+  for (int handle : {0, 2}) {
+    const fs::path link = "/proc/" + std::to_string(split.pid()) + "/fd/" + std::to_string(handle);
+    EXPECT_EQ(fs::read_symlink(link), "/dev/null") << "handle " << handle;
+  }
+  EXPECT_EQ(split.drain().exitStatus, 0);
 }
 
 // The seven days before today by the calendar, yesterday first.
