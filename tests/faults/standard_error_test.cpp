@@ -53,11 +53,11 @@ TEST(StandardError, AFailureReportHasOneLineThere) {
        "DIURNIX: 12:01:88: Bad file name (code 64)\n"},
       {"a date that would move the cursor", joined({entry("first", "\x1b[2J1-88", 1)}), "", 64,
        "DIURNIX: \\x1B[2J1-88: Bad file name (code 64)\n"},
-      {"a date with a slash and a byte above 127",
-       {"*****", "12\xba/1-88"},
+      {"a date with a slash, a delete and a byte above 127",
+       {"*****", "1\x7f\xba/1-88"},
        "",
        64,
-       "DIURNIX: 12\\xBA/1-88: Bad file name (code 64)\n"},
+       "DIURNIX: 1\\x7F\\xBA/1-88: Bad file name (code 64)\n"},
   };
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.what);

@@ -51,6 +51,19 @@ TEST_F(Open, NamesReachTheFilesTheyDenote) {
   EXPECT_EQ(readFile(scratch / "CALLER"), logRecord("one caller")) << "opening changes nothing";
 }
 
+TEST_F(Open, TheFirstAndLastSlotsHoldFilesUntilCloseAll) {
+  records::open(records::kFirstSlot, "FIRST", 64);
+  records::open(records::kLastSlot, "LAST", 64);
+  auto [text] = records::defineFields(records::kLastSlot, {64});
+  records::fitText(text, "in slot 255");
+  records::writeRecord(records::kLastSlot, 1);
+  EXPECT_EQ(records::recordCount(records::kLastSlot), 1);
+  records::closeAll();
+  EXPECT_EQ(records::slotFile(records::kFirstSlot), nullptr);
+  EXPECT_EQ(records::slotFile(records::kLastSlot), nullptr);
+  EXPECT_EQ(records::fieldText(text), "") << "a closed slot's field is empty";
+}
+
 TEST_F(Open, OneFileMayBeOpenInTwoSlots) {
   records::open(1, "DAY", 64);
   records::open(2, "day", 64);
