@@ -88,6 +88,7 @@ TEST(OpenFailures, EndTheRunWithTheirCodes) {
       {"slot in use", {"open", "1", "DAY", "64", "open", "1", "OTHER", "64"}, 55},
       {"record length 0", {"open", "1", "DAY", "0"}, 5},
       {"negative record length", {"open", "1", "DAY", "-64"}, 5},
+      {"record length 32768", {"open", "1", "DAY", "32768"}, 5},
       {"device word", {"open", "1", "LPT1:", "64"}, 68},
       {"device word in small letters", {"open", "2", "scrn:", "64"}, 68},
       {"drive prefix", {"open", "1", "C:CALLER", "64"}, 68},
