@@ -1,7 +1,8 @@
 # The Debian package: `cmake --build <build> --target package`, or
 # `cpack --config <build>/CPackConfig.cmake`. It installs under /usr the same
 # programs and manual pages as `cmake --install` (see install.cmake), the
-# programs stripped and the pages gzipped.
+# programs stripped and the pages gzipped, and the documents that Debian
+# wants of every package (see debian_files.cmake).
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME caller-log-tools)
 set(CPACK_PACKAGE_VENDOR "Caller Log Tools project")
@@ -21,11 +22,14 @@ set(CPACK_STRIP_FILES ON)
 # in for the plain ones.
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
-set(CPACK_COMPONENTS_ALL programs packaged_manual)
+set(CPACK_COMPONENTS_ALL programs packaged_manual debian_only)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Caller Log Tools project")
+# The address the project's commits carry; cmake/debian/changelog names the
+# same.
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER
+  "Caller Log Tools maintainers <maintainers@users.noreply.c-seed-cc4d67c1.example>")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # dpkg-shlibdeps reads the libraries that the programs really link; without
@@ -38,4 +42,5 @@ else()
     "libc6 (>= 2.34), libgcc-s1 (>= 3.0), libstdc++6 (>= 5), libtinfo6 (>= 6)")
 endif()
 
+include(${CMAKE_CURRENT_LIST_DIR}/debian_files.cmake)
 include(CPack)

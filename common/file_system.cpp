@@ -10,8 +10,22 @@
 #include <cstring>
 
 namespace disk {
+namespace {
+
+PathObserver pathObserver = nullptr;
+
+void observe(const std::string& path) {
+  if (pathObserver != nullptr) pathObserver(path);
+}
+
+}  // namespace
+
+void observePaths(PathObserver observer) {
+  pathObserver = observer;
+}
 
 OpenResult openExisting(const std::string& path, Access access) {
+  observe(path);
   int flags = O_CLOEXEC;
   switch (access) {
     case Access::kReadWrite:
@@ -32,6 +46,7 @@ OpenResult openExisting(const std::string& path, Access access) {
 }
 
 OpenResult createFile(const std::string& path) {
+  observe(path);
   int handle;
   do {
     handle = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -98,12 +113,14 @@ DirectoryResult currentDirectory() {
 }
 
 KindResult ordinaryFile(const std::string& path) {
+  observe(path);
   struct stat status {};
   if (::stat(path.c_str(), &status) != 0) return {false, errno};
   return {S_ISREG(status.st_mode), 0};
 }
 
 ListResult listDirectory(const std::string& path) {
+  observe(path);
   DIR* directory = ::opendir(path.c_str());
   if (directory == nullptr) return {{}, errno};
   ListResult result;
@@ -116,6 +133,7 @@ ListResult listDirectory(const std::string& path) {
 }
 
 int removeFile(const std::string& path) {
+  observe(path);
   return ::unlink(path.c_str()) == 0 ? 0 : errno;
 }
 
@@ -135,6 +153,7 @@ bool sameFile(int first, int second) {
 }
 
 LockResult lockDirectory(const std::string& path) {
+  observe(path);
   int handle;
   do {
     handle = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

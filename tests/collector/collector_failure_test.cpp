@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "collector_test_support.h"
+#include "report_line.h"
 #include "scratch.h"
 
 namespace {
@@ -14,9 +15,10 @@ namespace {
 namespace fs = std::filesystem;
 using collector_tests::dayRecords;
 using collector_tests::kDecember13;
-using collector_tests::reportAtEnd;
 using collector_tests::runCollectorAt;
+using testing_support::kCollectorModule;
 using testing_support::readFile;
+using testing_support::reportAtEnd;
 using testing_support::ScratchDirectory;
 using testing_support::writeFile;
 
@@ -43,9 +45,10 @@ TEST(CollectorFailure, ADirectoryInPlaceOfADayFileStopsTheRun) {
 
   EXPECT_EQ(run.exitStatus, kPathFileAccessError) << run.errors;
   const auto report = reportAtEnd(run.output);
-  ASSERT_TRUE(report.found) << run.output;
-  EXPECT_EQ(report.message, "Path/File access error");
-  EXPECT_TRUE(endsWithDate(report.before, "12-09-88")) << report.before;
+  ASSERT_TRUE(report) << run.output;
+  EXPECT_EQ(report->module, kCollectorModule);
+  EXPECT_EQ(report->message, "Path/File access error");
+  EXPECT_TRUE(endsWithDate(report->before, "12-09-88")) << report->before;
   // What reached the week file stays; the dates before the failure are done,
   // those after it untouched.
   EXPECT_EQ(readFile(scratch / "HEBDOMAX.DAT"), oldest);
@@ -83,9 +86,10 @@ TEST(CollectorFailure, MoreThan32767RecordsOverflow) {
 
     EXPECT_EQ(run.exitStatus, kOverflow) << run.errors;
     const auto report = reportAtEnd(run.output);
-    ASSERT_TRUE(report.found) << run.output.substr(0, 2000);
-    EXPECT_EQ(report.message, "Overflow");
-    EXPECT_TRUE(endsWithDate(report.before, "12-07-88")) << report.before;
+    ASSERT_TRUE(report) << run.output.substr(0, 2000);
+    EXPECT_EQ(report->module, kCollectorModule);
+    EXPECT_EQ(report->message, "Overflow");
+    EXPECT_TRUE(endsWithDate(report->before, "12-07-88")) << report->before;
     EXPECT_TRUE(readFile(scratch / "HEBDOMAX.DAT") ==
                 oldest + next.substr(0, 64 * static_cast<std::size_t>(overflow.recordsCopied)))
         << "the week file holds other records";

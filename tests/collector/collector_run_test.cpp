@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,8 +19,8 @@ namespace fs = std::filesystem;
 using collector_tests::dayRecords;
 using collector_tests::kDecember13;
 using collector_tests::kDecember13Window;
-using collector_tests::namesIn;
 using collector_tests::runCollectorAt;
+using testing_support::namesIn;
 using testing_support::readFile;
 using testing_support::ScratchDirectory;
 using testing_support::writeFile;

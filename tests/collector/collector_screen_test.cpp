@@ -3,16 +3,16 @@
 // the blank screen that a run leaves.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "collector_test_support.h"
 #include "fake_clock.h"
+#include "report_line.h"
 #include "scratch.h"
 #include "tmux_screen.h"
+#include "waiting.h"
 
 namespace {
 
@@ -22,37 +22,19 @@ using collector_tests::kDecember13;
 using collector_tests::kDecember13Window;
 using collector_tests::shownRow;
 using testing_support::ScratchDirectory;
-using testing_support::shellQuote;
 using testing_support::TmuxScreen;
-
-constexpr auto kPatience = std::chrono::seconds(60);
 
 std::string collectorCommand() {
   return testing_support::atClockShell(kDecember13, {HEBDOMAX_PATH});
 }
 
-// Presses a key until the run ends: keys typed while the prompt pauses are
-// thrown away.
-bool pressKeysUntilEnd(const TmuxScreen& screen) {
-  const auto deadline = std::chrono::steady_clock::now() + kPatience;
-  while (std::chrono::steady_clock::now() < deadline) {
-    screen.sendKeys("x");
-    if (screen.waitForEnd(std::chrono::seconds(1))) return true;
-  }
-  return false;
-}
-
 // After the run has ended the terminal may still be taking in its last
 // output: waits (within reason) for the blank screen with the cursor at home.
 void waitForBlankScreen(const TmuxScreen& screen) {
-  const auto deadline = std::chrono::steady_clock::now() + kPatience;
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (screen.rows() == std::vector<std::string>(25, "") && screen.cursorRow() == 1 &&
-        screen.cursorColumn() == 1 && screen.cursorVisible()) {
-      return;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
+  testing_support::waitUntil([&] {
+    return screen.rows() == std::vector<std::string>(25, "") && screen.cursorRow() == 1 &&
+           screen.cursorColumn() == 1 && screen.cursorVisible();
+  });
 }
 
 TEST(CollectorScreen, HoldsTheWholeReportJustBeforeTheEnd) {
@@ -75,23 +57,22 @@ TEST(CollectorScreen, AFailureOnTheLastDateShowsTheReportAtTheReturnPrompt) {
   fs::create_directory(scratch / "12-12-88");
   TmuxScreen screen(80, 25, collectorCommand(), scratch.path());
 
-  ASSERT_TRUE(screen.waitForText("Hit any key to return to system", kPatience));
+  ASSERT_TRUE(screen.waitForText("Hit any key to return to system"));
   const std::vector<std::string> rows = screen.rows();
   const std::vector<std::string> finished = finishedScreen(kDecember13Window);
   for (int row = 1; row <= 14; ++row) {
     EXPECT_EQ(rows[row - 1], shownRow(finished[row - 1])) << "row " << row;
   }
   EXPECT_EQ(rows[14], "");
-  const std::string opening = "Path/File access error in module HEBDOMAX at address ";
-  EXPECT_TRUE(rows[15].starts_with(opening) &&
-              collector_tests::isReportAddress(rows[15].substr(opening.size())))
+  EXPECT_TRUE(testing_support::endsWithReport("\r\n" + rows[15] + "\r\n", "Path/File access error",
+                                              testing_support::kCollectorModule))
       << rows[15];
   EXPECT_EQ(rows[16], "");
   EXPECT_EQ(rows[17], "Hit any key to return to system");
   for (int row = 19; row <= 25; ++row) EXPECT_EQ(rows[row - 1], "") << "row " << row;
   EXPECT_FALSE(screen.ended()) << "the run did not wait for a key";
 
-  ASSERT_TRUE(pressKeysUntilEnd(screen));
+  ASSERT_TRUE(screen.pressUntilEnd());
   EXPECT_EQ(screen.exitStatus(), 75);
   waitForBlankScreen(screen);
   EXPECT_EQ(screen.rows(), std::vector<std::string>(25, "")) << "the report stayed";
@@ -103,7 +84,7 @@ TEST(CollectorScreen, ANormalEndLeavesABlankScreenWithTheCursorHome) {
   ScratchDirectory scratch;
   TmuxScreen screen(80, 25, collectorCommand(), scratch.path());
 
-  ASSERT_TRUE(screen.waitForEnd(kPatience));
+  ASSERT_TRUE(screen.waitForEnd());
   EXPECT_EQ(screen.exitStatus(), 0);
   waitForBlankScreen(screen);
   EXPECT_EQ(screen.rows(), std::vector<std::string>(25, ""));

@@ -1,7 +1,5 @@
 #include "collector_test_support.h"
 
-#include <regex>
-
 #include "cp437.h"
 #include "fake_clock.h"
 #include "scratch.h"
@@ -10,9 +8,7 @@ namespace collector_tests {
 
 testing_support::ChildResult runAt(const std::string& clock, std::vector<std::string> command,
                                    const std::filesystem::path& directory) {
-  testing_support::ChildOptions options;
-  options.directory = directory;
-  return testing_support::runChild(testing_support::atClock(clock, std::move(command)), options);
+  return testing_support::runIn(directory, testing_support::atClock(clock, std::move(command)));
 }
 
 testing_support::ChildResult runCollectorAt(const std::string& clock,
@@ -28,27 +24,6 @@ std::string dayRecords(std::string_view day, int count, std::string_view termina
                                           terminator);
   }
   return records;
-}
-
-std::set<std::string> namesIn(const std::filesystem::path& directory) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
-    names.insert(entry.path().filename().string());
-  }
-  return names;
-}
-
-Report reportAtEnd(const std::string& output) {
-  static const std::regex report(
-      "\r\n([^\r\n]*) in module HEBDOMAX at address ([0-9A-F]{4}:[0-9A-F]{4})\r\n$");
-  std::smatch match;
-  if (!std::regex_search(output, match, report)) return {};
-  return {true, match.prefix().str(), match[1].str(), match[2].str()};
-}
-
-bool isReportAddress(std::string_view text) {
-  static const std::regex address("[0-9A-F]{4}:[0-9A-F]{4}");
-  return std::regex_match(text.begin(), text.end(), address);
 }
 
 namespace {

@@ -1,10 +1,9 @@
 // Helpers of the collector tests: runs of the built programs under a clock
-// set by the faketime library, day-file fixtures, the failure report, and the screen that
-// a finished run shows.
+// set by the faketime library, day-file fixtures, and the screen that a
+// finished run shows.
 #pragma once
 
 #include <filesystem>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,24 +33,6 @@ testing_support::ChildResult runCollectorAt(const std::string& clock,
 
 // count 64-byte records, each naming its day and number, ended by terminator.
 std::string dayRecords(std::string_view day, int count, std::string_view terminator = "\r\n");
-
-// The names of the entries of a directory.
-std::set<std::string> namesIn(const std::filesystem::path& directory);
-
-// A failure report at the end of an output.
-struct Report {
-  bool found = false;
-  std::string before;   // everything before the report
-  std::string message;  // as it stands between the leading CR LF and " in module "
-  std::string address;  // XXXX:XXXX
-};
-
-// Splits off the collector's report line ("\r\nMESSAGE in module HEBDOMAX at
-// address XXXX:XXXX\r\n") from the end of output; found is false without one.
-Report reportAtEnd(const std::string& output);
-
-// Whether text is an address of two groups of four capital hex digits.
-bool isReportAddress(std::string_view text);
 
 // The 25 rows (80 code page 437 bytes each) of the screen just before the end
 // of a normal run, for a window given entry 1 first.

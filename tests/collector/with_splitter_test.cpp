@@ -49,9 +49,7 @@ TEST(WithSplitter, TheWeekFileIsTheWindowsDayFilesOldestFirst) {
   ScratchDirectory scratch;
   const std::vector<std::string> days = threeWeeks();
   testing_support::writeFile(scratch / "CALLER", callerLog(days));
-  testing_support::ChildOptions here;
-  here.directory = scratch.path();
-  auto split = testing_support::runChild({DIURNIX_PATH}, here);
+  auto split = testing_support::runIn(scratch.path(), {DIURNIX_PATH});
   ASSERT_EQ(split.exitStatus, 0) << split.output;
 
   std::map<std::string, std::string> dayFiles;

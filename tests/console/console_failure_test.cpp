@@ -10,6 +10,7 @@
 #include "console.h"
 #include "console_script.h"
 #include "program_frame.h"
+#include "report_line.h"
 
 namespace {
 
@@ -23,8 +24,8 @@ void withReportOnStandardError(const std::function<void()>& operation) {
   operation();
 }
 
-const char* const kIllegalFunctionCall =
-    "\r\nIllegal function call in module          at address [0-9A-F]{4}:[0-9A-F]{4}\r\n";
+const std::string kIllegalFunctionCall =
+    testing_support::reportPattern("Illegal function call", testing_support::kNoModule);
 
 struct FailingCase {
   const char* name;

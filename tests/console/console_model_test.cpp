@@ -107,6 +107,11 @@ INSTANTIATE_TEST_SUITE_P(
                               {},
                               1,
                               1},
+                    ModelCase{"ClearScreenBlanksTheWindowsBottomRow",
+                              {"locate 5 1", "window 5 24", "locate 24 1", "print last", "clear"},
+                              {},
+                              5,
+                              1},
                     ModelCase{"SetScrollWindowMovesTheCursorOnly",
                               {"locate 10 10", "print keep", "window 5 24"},
                               {{10, 10, "keep"}},
@@ -246,7 +251,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ConsoleTextMode, ColourChangeReinitialisesOnce) {
   Console model =
-      console_script::modelAfter({"title", "locate 5 1", "window 5 24", "lines 1 2", "mode 0 0 0"});
+      console_script::modelAfter({"title", "locate 25 1", "print label row", "locate 5 1",
+                                  "window 5 24", "lines 1 2", "mode 0 0 0"});
   EXPECT_EQ(modelRows(model), screenWith({}));
   EXPECT_EQ(model.cursorRow(), 1);
   EXPECT_EQ(model.cursorColumn(), 1);

@@ -1,7 +1,6 @@
 #include "terminal_run.h"
 
 #include <fstream>
-#include <thread>
 
 namespace console_testing {
 
@@ -24,12 +23,8 @@ std::vector<std::string> stepsBefore(const std::vector<std::string>& steps,
 
 bool waitUntilReached(const std::filesystem::path& directory, const std::string& name,
                       std::chrono::milliseconds timeout) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (!std::filesystem::exists(directory / (name + ".reached"))) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
+  return testing_support::waitUntil(
+      [&] { return std::filesystem::exists(directory / (name + ".reached")); }, timeout);
 }
 
 void resume(const std::filesystem::path& directory, const std::string& name) {
@@ -39,12 +34,14 @@ void resume(const std::filesystem::path& directory, const std::string& name) {
 std::vector<std::string> awaitRows(const testing_support::TmuxScreen& screen,
                                    const std::vector<std::string>& expected,
                                    std::chrono::milliseconds timeout) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  for (;;) {
-    std::vector<std::string> rows = screen.rows();
-    if (rows == expected || std::chrono::steady_clock::now() > deadline) return rows;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
+  std::vector<std::string> rows;
+  testing_support::waitUntil(
+      [&] {
+        rows = screen.rows();
+        return rows == expected;
+      },
+      timeout);
+  return rows;
 }
 
 }  // namespace console_testing

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tmux_screen.h"
+#include "waiting.h"
 
 namespace console_testing {
 
@@ -21,7 +22,7 @@ std::vector<std::string> stepsBefore(const std::vector<std::string>& steps,
 
 // Waits until the driver in the directory has reached "wait NAME"; false on timeout.
 bool waitUntilReached(const std::filesystem::path& directory, const std::string& name,
-                      std::chrono::milliseconds timeout = std::chrono::seconds(20));
+                      std::chrono::milliseconds timeout = testing_support::kPatience);
 
 // Lets the driver go on past "wait NAME".
 void resume(const std::filesystem::path& directory, const std::string& name);
@@ -30,6 +31,6 @@ void resume(const std::filesystem::path& directory, const std::string& name);
 // program wrote); returns the rows last seen, for the comparison.
 std::vector<std::string> awaitRows(const testing_support::TmuxScreen& screen,
                                    const std::vector<std::string>& expected,
-                                   std::chrono::milliseconds timeout = std::chrono::seconds(20));
+                                   std::chrono::milliseconds timeout = testing_support::kPatience);
 
 }  // namespace console_testing

@@ -13,19 +13,29 @@
 #include <string>
 #include <vector>
 
+#include "background_child.h"
 #include "child_process.h"
 #include "fault_support.h"
+#include "process_watch.h"
 #include "scratch.h"
+#include "split_model.h"
+#include "waiting.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace fault_tests;
-using testing_support::ChildOptions;
+using testing_support::BackgroundChild;
 using testing_support::ChildResult;
-using testing_support::runChild;
+using testing_support::filesIn;
+using testing_support::logRecords;
+using testing_support::runIn;
 using testing_support::ScratchDirectory;
+using testing_support::splitDayFiles;
+using testing_support::waitUntil;
+using testing_support::whyCallsUnseen;
 using testing_support::writeFile;
+using testing_support::writingStandardOutput;
 
 // Forty entries of fifty records over four dates: an echo of some 130 KB.
 std::string longLog() {
@@ -34,22 +44,20 @@ std::string longLog() {
     entries.push_back(
         entry("caller" + std::to_string(n), "12-0" + std::to_string(1 + n % 4) + "-88", 48));
   }
-  return records(joined(entries));
+  return logRecords(joined(entries));
 }
 
 // Runs the program with the shell's redirections, such as ">&-".
 ChildResult startedWith(const std::string& redirections, const std::string& program,
                         const fs::path& directory) {
-  ChildOptions options;
-  options.directory = directory;
-  return runChild({"sh", "-c", "exec \"$0\" " + redirections, program}, options);
+  return runIn(directory, {"sh", "-c", "exec \"$0\" " + redirections, program});
 }
 
 const std::vector<std::string> kClosings = {">&-", "<&- >&- 2>&-", "<&-", "2>&-"};
 
 TEST(ClosedStandardStreams, TheSplitIsThatOfARunWithOutputToDevNull) {
   const std::string log = longLog();
-  Files expected = splitByDate(log);
+  Files expected = splitDayFiles(log);
   expected["CALLER"] = log;
   for (const std::string& closing : kClosings) {
     SCOPED_TRACE("DIURNIX " + closing);
@@ -62,6 +70,24 @@ TEST(ClosedStandardStreams, TheSplitIsThatOfARunWithOutputToDevNull) {
     EXPECT_EQ(run.errors, "");
     EXPECT_TRUE(filesIn(scratch.path()) == expected) << "the files differ from a whole split";
   }
+}
+
+// In the middle of a split started with standard input and error closed,
+// both are /dev/null, and no file of the run took their place.
+TEST(ClosedStandardStreams, AreDevNullDuringTheRun) {
+  ScratchDirectory scratch;
+  writeFile(scratch / "CALLER", longLog());
+  BackgroundChild split({"sh", "-c", "exec \"$0\" <&- 2>&-", DIURNIX_PATH}, scratch.path());
+  const std::string why = whyCallsUnseen(split.pid());
+  if (!why.empty()) GTEST_SKIP() << why;
+  ASSERT_TRUE(waitUntil([&] { return writingStandardOutput(split.pid()); }))
+      << "the split never waited on its full output";
+
+  for (int handle : {0, 2}) {
+    const fs::path link = "/proc/" + std::to_string(split.pid()) + "/fd/" + std::to_string(handle);
+    EXPECT_EQ(fs::read_symlink(link), "/dev/null") << "handle " << handle;
+  }
+  EXPECT_EQ(split.drain().exitStatus, 0);
 }
 
 // The seven days before today by the calendar, yesterday first.
@@ -92,12 +118,12 @@ TEST(ClosedStandardStreams, TheCollectionIsThatOfARunWithOutputToDevNull) {
     do {
       week = weekBeforeToday();
       // Long enough for the screen output to be written out between the days.
-      const std::string oldest = records(entry("oldest", week[6], 20000));
-      const std::string third = records(entry("third", week[2], 10));
-      const std::string yesterday = records(entry("yesterday", week[0], 20));
+      const std::string oldest = logRecords(entry("oldest", week[6], 20000));
+      const std::string third = logRecords(entry("third", week[2], 10));
+      const std::string yesterday = logRecords(entry("yesterday", week[0], 20));
       expected = {{week[6], oldest}, {week[2], third}, {week[0], yesterday}};
       for (const auto& [name, bytes] : expected) writeFile(scratch / name, bytes);
-      writeFile(scratch / "HEBDOMAX.DAT", records({"last week's 1", "last week's 2"}));
+      writeFile(scratch / "HEBDOMAX.DAT", logRecords({"last week's 1", "last week's 2"}));
       expected["HEBDOMAX.DAT"] = oldest + third + yesterday;
       run = startedWith(closing, HEBDOMAX_PATH, scratch.path());
     } while (week != weekBeforeToday());

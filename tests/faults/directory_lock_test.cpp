@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -20,21 +19,32 @@
 #include "child_process.h"
 #include "fake_clock.h"
 #include "fault_support.h"
-#include "pane_process.h"
+#include "process_watch.h"
+#include "report_line.h"
 #include "scratch.h"
+#include "split_model.h"
 #include "tmux_screen.h"
+#include "waiting.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace fault_tests;
 using testing_support::BackgroundChild;
-using testing_support::ChildOptions;
 using testing_support::ChildResult;
-using testing_support::runChild;
+using testing_support::endsWithReport;
+using testing_support::filesIn;
+using testing_support::kCollectorModule;
+using testing_support::kSplitterModule;
+using testing_support::logRecords;
+using testing_support::runIn;
 using testing_support::ScratchDirectory;
+using testing_support::splitDayFiles;
 using testing_support::TmuxScreen;
+using testing_support::waitUntil;
+using testing_support::whyCallsUnseen;
 using testing_support::writeFile;
+using testing_support::writingStandardOutput;
 
 // Far more echo than a pipe holds.
 const std::string kLog = [] {
@@ -42,14 +52,8 @@ const std::string kLog = [] {
   for (int n = 0; n < 30; ++n) {
     entries.push_back(entry("caller" + std::to_string(n), n % 2 ? "12-01-88" : "12-02-88", 60));
   }
-  return records(joined(entries));
+  return logRecords(joined(entries));
 }();
-
-ChildResult runIn(const fs::path& directory, const std::vector<std::string>& command) {
-  ChildOptions options;
-  options.directory = directory;
-  return runChild(command, options);
-}
 
 // Every entry of the directory, files with their bytes and other kinds by name.
 Files everythingIn(const fs::path& directory) {
@@ -68,19 +72,18 @@ class HeldSplit : public testing::Test {
     first.emplace(std::vector<std::string>{DIURNIX_PATH}, scratch.path());
     const std::string why = whyCallsUnseen(first->pid());
     if (!why.empty()) GTEST_SKIP() << why;
-    ASSERT_TRUE(waitUntil([&] { return writingStandardOutput(first->pid()); }, kPatience))
+    ASSERT_TRUE(waitUntil([&] { return writingStandardOutput(first->pid()); }))
         << "the split never waited on its full output";
   }
 
   Files completeSplit(int times) const {
     Files expected{{"CALLER", kLog}};
-    for (const auto& [name, bytes] : splitByDate(kLog)) {
+    for (const auto& [name, bytes] : splitDayFiles(kLog)) {
       for (int n = 0; n < times; ++n) expected[name] += bytes;
     }
     return expected;
   }
 
-  static constexpr auto kPatience = std::chrono::seconds(60);
   ScratchDirectory scratch;
   std::optional<BackgroundChild> first;
 };
@@ -107,7 +110,7 @@ TEST_F(HeldSplit, ASecondSplitIsRefusedAtOnceAndTheFirstSplitsOnce) {
 
 TEST_F(HeldSplit, ACollectionIsRefusedAtOnce) {
   // What a collection would change: the week file, and an empty day file of its week.
-  writeFile(scratch / "HEBDOMAX.DAT", records({"last week's 1"}));
+  writeFile(scratch / "HEBDOMAX.DAT", logRecords({"last week's 1"}));
   writeFile(scratch / kWindowThird, "");
   const Files before = everythingIn(scratch.path());
 
@@ -129,7 +132,7 @@ TEST_F(HeldSplit, ARunAfterTheHolderWasKilledWorks) {
   EXPECT_EQ(next.exitStatus, 0) << next.errors;
   EXPECT_EQ(next.errors, "");
   // Whatever the killed run wrote, a whole split follows it in every day file.
-  for (const auto& [name, bytes] : splitByDate(kLog)) {
+  for (const auto& [name, bytes] : splitDayFiles(kLog)) {
     EXPECT_TRUE(testing_support::readFile(scratch / name).ends_with(bytes)) << name;
   }
 }
@@ -152,10 +155,7 @@ TEST(DirectoryLock, ASplitIsRefusedWhileACollectionRuns) {
   EXPECT_EQ(split.errors, lockRefusal("DIURNIX", scratch.path()));
   EXPECT_TRUE(everythingIn(scratch.path()) == before) << "the refused run changed the directory";
 
-  EXPECT_TRUE(waitUntil([&] {
-    collection.sendKeys("x");
-    return collection.waitForEnd(std::chrono::milliseconds(500));
-  }));
+  EXPECT_TRUE(collection.pressUntilEnd());
   EXPECT_EQ(collection.exitStatus(), kPathFileAccessError);
 }
 

@@ -16,7 +16,9 @@
 #include "child_process.h"
 #include "fault_support.h"
 #include "file_events.h"
+#include "report_line.h"
 #include "scratch.h"
+#include "split_model.h"
 #include "test_mount.h"
 
 namespace {
@@ -25,9 +27,16 @@ namespace fs = std::filesystem;
 using namespace fault_tests;
 using testing_support::ChildOptions;
 using testing_support::ChildResult;
+using testing_support::endsWithReport;
+using testing_support::filesIn;
+using testing_support::kCollectorModule;
+using testing_support::kSplitterModule;
+using testing_support::logRecords;
 using testing_support::readFile;
 using testing_support::runChild;
+using testing_support::runIn;
 using testing_support::ScratchDirectory;
+using testing_support::splitDayFiles;
 using testing_support::writeFile;
 
 constexpr std::size_t kRecord = 64;
@@ -47,10 +56,10 @@ ChildResult runLimited(const std::vector<std::string>& command, const fs::path& 
 
 TEST(DiskFullAtTheFileSizeLimit, TheSplitKeepsThePartOfTheRecordThatFit) {
   ScratchDirectory scratch;
-  const std::string log = records(joined(
+  const std::string log = logRecords(joined(
       {{"before any entry"}, entry("first", "12-01-88", 8), entry("second", "12-02-88", 100)}));
   // An earlier run's three records and a trailing piece that the entry overwrites.
-  const std::string earlier = records({"earlier 1", "earlier 2", "earlier 3"}) + "trailing";
+  const std::string earlier = logRecords({"earlier 1", "earlier 2", "earlier 3"}) + "trailing";
   writeFile(scratch / "CALLER", log);
   writeFile(scratch / "12-02-88", earlier);
   // Three earlier records, 37 of the entry, and 30 bytes of its 38th ("second 36").
@@ -60,7 +69,7 @@ TEST(DiskFullAtTheFileSizeLimit, TheSplitKeepsThePartOfTheRecordThatFit) {
 
   EXPECT_EQ(run.exitStatus, kDiskFull) << run.errors;
   EXPECT_TRUE(endsWithReport(run.output, "Disk full", kSplitterModule));
-  Files days = splitByDate(log);
+  Files days = splitDayFiles(log);
   const std::string kept = earlier.substr(0, 3 * kRecord) + days["12-02-88"];
   EXPECT_EQ(filesIn(scratch.path()), (Files{{"CALLER", log},
                                             {"12-01-88", days["12-01-88"]},
@@ -71,11 +80,11 @@ TEST(DiskFullAtTheFileSizeLimit, TheSplitKeepsThePartOfTheRecordThatFit) {
 
 TEST(DiskFullAtTheFileSizeLimit, TheCollectorKeepsWhatReachedTheWeekFile) {
   ScratchDirectory scratch;
-  const Files dayFiles{{kWindowOldest, records(entry("oldest", kWindowOldest, 8))},
-                       {kWindowThird, records(entry("third", kWindowThird, 98))},
-                       {"12-12-88", records(entry("latest", "12-12-88", 3))}};
+  const Files dayFiles{{kWindowOldest, logRecords(entry("oldest", kWindowOldest, 8))},
+                       {kWindowThird, logRecords(entry("third", kWindowThird, 98))},
+                       {"12-12-88", logRecords(entry("latest", "12-12-88", 3))}};
   for (const auto& [name, bytes] : dayFiles) writeFile(scratch / name, bytes);
-  writeFile(scratch / "HEBDOMAX.DAT", records({"last week's 1", "last week's 2"}));
+  writeFile(scratch / "HEBDOMAX.DAT", logRecords({"last week's 1", "last week's 2"}));
   // The ten records of the oldest day, forty of the third and 20 bytes more.
   const std::size_t limit = 50 * kRecord + 20;
 
@@ -97,19 +106,18 @@ TEST(DiskFullAtTheFileSizeLimit, TheCollectorKeepsWhatReachedTheWeekFile) {
 // as the run had set it: the run must report the full disk instead.
 TEST(DiskFullAtTheFileSizeLimit, AShellsLimitIsReportedAsDiskFull) {
   ScratchDirectory scratch;
-  const std::string log = records(entry("first", "12-01-88", 20));
+  const std::string log = logRecords(entry("first", "12-01-88", 20));
   writeFile(scratch / "CALLER", log);
-  ChildOptions options;
-  options.directory = scratch.path();
 
   // One block of 512 bytes: eight records.
-  auto run = runChild({"sh", "-c", "ulimit -f 1 && exec \"$0\"", DIURNIX_PATH}, options);
+  auto run = runIn(scratch.path(), {"sh", "-c", "ulimit -f 1 && exec \"$0\"", DIURNIX_PATH});
 
   EXPECT_EQ(run.signal, 0) << "the run died of a signal";
   EXPECT_EQ(run.exitStatus, kDiskFull) << run.errors;
   EXPECT_TRUE(endsWithReport(run.output, "Disk full", kSplitterModule));
-  EXPECT_EQ(filesIn(scratch.path()),
-            (Files{{"CALLER", log}, {"12-01-88", splitByDate(log).at("12-01-88").substr(0, 512)}}));
+  EXPECT_EQ(
+      filesIn(scratch.path()),
+      (Files{{"CALLER", log}, {"12-01-88", splitDayFiles(log).at("12-01-88").substr(0, 512)}}));
 }
 
 // A tmpfs of 16 pages, mounted at <scratch>/disk; the output goes to a file
@@ -133,9 +141,7 @@ class DiskFullOnTmpfs : public testing::Test {
   ChildResult runThere(std::vector<std::string> command) {
     command.insert(command.begin(),
                    {"sh", "-c", "out=$1; shift; exec \"$@\" > \"$out\"", "sh", output.string()});
-    ChildOptions options;
-    options.directory = disk;
-    return runChild(command, options);
+    return runIn(disk, command);
   }
 
   static inline const std::size_t kPage = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
@@ -151,9 +157,9 @@ class DiskFullOnTmpfs : public testing::Test {
 
 TEST_F(DiskFullOnTmpfs, TheSplitStopsInsideAnEntryAndClosesTheDayFileBeforeTheReport) {
   // The first entry takes one page; the second has 40 records more than the last page holds.
-  const std::string log = records(joined({{"before any entry"},
-                                          entry("first", "12-01-88", 8),
-                                          entry("second", "12-02-88", kRecordsInPage + 38)}));
+  const std::string log = logRecords(joined({{"before any entry"},
+                                             entry("first", "12-01-88", 8),
+                                             entry("second", "12-02-88", kRecordsInPage + 38)}));
   writeFile(disk / "CALLER", log);
   ASSERT_NO_FATAL_FAILURE(leaveFreePages(2));
   const std::string filler = readFile(disk / "filler");
@@ -167,7 +173,7 @@ TEST_F(DiskFullOnTmpfs, TheSplitStopsInsideAnEntryAndClosesTheDayFileBeforeTheRe
   const std::string out = readFile(output);
   EXPECT_TRUE(endsWithReport(out, "Disk full", kSplitterModule));
   EXPECT_TRUE(closedAroundOutput(seen, "12-02-88", "CALLER"));
-  Files days = splitByDate(log);
+  Files days = splitDayFiles(log);
   EXPECT_TRUE(filesIn(disk) == (Files{{"CALLER", log},
                                       {"filler", filler},
                                       {"12-01-88", days["12-01-88"]},
@@ -181,8 +187,9 @@ TEST_F(DiskFullOnTmpfs, TheSplitStopsInsideAnEntryAndClosesTheDayFileBeforeTheRe
 }
 
 TEST_F(DiskFullOnTmpfs, TheCollectorStopsInTheWeekFileAndLeavesTheDayFiles) {
-  const Files dayFiles{{kWindowOldest, records(entry("oldest", kWindowOldest, 8))},
-                       {kWindowThird, records(entry("third", kWindowThird, kRecordsInPage + 38))}};
+  const Files dayFiles{
+      {kWindowOldest, logRecords(entry("oldest", kWindowOldest, 8))},
+      {kWindowThird, logRecords(entry("third", kWindowThird, kRecordsInPage + 38))}};
   for (const auto& [name, bytes] : dayFiles) writeFile(disk / name, bytes);
   ASSERT_NO_FATAL_FAILURE(leaveFreePages(1));
   const std::string filler = readFile(disk / "filler");

@@ -1,12 +1,6 @@
 #include "fault_support.h"
 
-#include <unistd.h>
-
-#include <regex>
-
-#include "child_process.h"
 #include "fake_clock.h"
-#include "scratch.h"
 
 namespace fault_tests {
 
@@ -14,12 +8,6 @@ namespace fs = std::filesystem;
 
 std::vector<std::string> collectorAtDecember13() {
   return testing_support::atClock(kDecember13, {HEBDOMAX_PATH});
-}
-
-std::string records(const std::vector<std::string>& texts) {
-  std::string bytes;
-  for (const std::string& text : texts) bytes += testing_support::logRecord(text);
-  return bytes;
 }
 
 std::vector<std::string> entry(const std::string& name, const std::string& date, int further) {
@@ -34,67 +22,9 @@ std::vector<std::string> joined(const std::vector<std::vector<std::string>>& par
   return all;
 }
 
-Files splitByDate(const std::string& log) {
-  Files days;
-  const std::size_t count = log.size() / 64;
-  auto text = [&](std::size_t n) { return log.substr(n * 64, 62); };
-  auto isSeparator = [&](std::size_t n) { return log.compare(n * 64, 5, "*****") == 0; };
-  std::size_t n = 0;
-  while (n < count && !isSeparator(n)) ++n;
-  while (n + 1 < count) {
-    std::string& day = days[log.substr((n + 1) * 64, 8)];
-    day += text(n) + "\r\n" + text(n + 1) + "\r\n";
-    for (n += 2; n < count && !isSeparator(n); ++n) day += text(n) + "\r\n";
-  }
-  return days;
-}
-
-Files filesIn(const fs::path& directory) {
-  Files files;
-  for (const auto& entry : fs::directory_iterator(directory)) {
-    if (entry.is_regular_file()) {
-      files[entry.path().filename().string()] = testing_support::readFile(entry.path());
-    }
-  }
-  return files;
-}
-
-testing::AssertionResult endsWithReport(const std::string& output, std::string_view message,
-                                        std::string_view module) {
-  const std::string front =
-      "\r\n" + std::string(message) + " in module " + std::string(module) + " at address ";
-  static const std::regex kAddressAndEnd("[0-9A-F]{4}:[0-9A-F]{4}\r\n");
-  const std::size_t length = front.size() + 11;
-  const std::string tail = output.size() < length ? output : output.substr(output.size() - length);
-  if (tail.size() == length && tail.starts_with(front) &&
-      std::regex_match(tail.substr(front.size()), kAddressAndEnd)) {
-    return testing::AssertionSuccess();
-  }
-  return testing::AssertionFailure() << "the output ends in " << testing::PrintToString(tail)
-                                     << ", not in the report of \"" << message << "\"";
-}
-
 std::string lockRefusal(const std::string& program, const fs::path& directory) {
   return program + ": " + fs::canonical(directory).string() +
          ": another run holds this directory's lock (Permission denied, code 70)\n";
-}
-
-std::vector<std::string> asUnprivilegedUser(std::vector<std::string> command) {
-  const std::string id = std::to_string(kUnprivilegedUser);
-  command.insert(command.begin(),
-                 {"setpriv", "--reuid=" + id, "--regid=" + id, "--clear-groups", "--"});
-  return command;
-}
-
-std::string whyNoUnprivilegedRun(const fs::path& directory) {
-  if (::geteuid() != 0) return "the tests do not run as root, so they cannot change the user";
-  // The programs reach their files by full path, so every level must be searchable.
-  auto probe = testing_support::runChild(asUnprivilegedUser({"test", "-x", directory.string()}));
-  if (probe.exitStatus != 0) {
-    return "setpriv cannot run a program as user " + std::to_string(kUnprivilegedUser) + " in " +
-           directory.string() + ": " + probe.errors;
-  }
-  return "";
 }
 
 }  // namespace fault_tests

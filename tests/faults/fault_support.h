@@ -1,22 +1,16 @@
-// Helpers of the fault tests: the built programs as commands, caller logs
-// and day files made of named records, the split a whole run would give,
-// the files of a directory, the failure report, and a second user.
+// Helpers of the fault tests: the collector as a command, the records of
+// named entries, and the line of a run refused by the directory's lock.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
-#include <map>
 #include <string>
-#include <string_view>
 #include <vector>
+
+#include "scratch.h"
 
 namespace fault_tests {
 
-using Files = std::map<std::string, std::string>;
-
-inline constexpr std::string_view kSplitterModule = "DIURNIX ";
-inline constexpr std::string_view kCollectorModule = "HEBDOMAX";
+using testing_support::Files;
 
 // The clock of the collector's runs, and the oldest and a later date of its window.
 inline constexpr const char* kDecember13 = "1988-12-13 12:00:00";
@@ -28,15 +22,8 @@ inline constexpr int kPermissionDenied = 70;
 inline constexpr int kPathFileAccessError = 75;
 inline constexpr int kPathNotFound = 76;
 
-// The user that the permission tests run as.
-inline constexpr int kUnprivilegedUser = 65534;
-
 // The command that runs HEBDOMAX with its clock at kDecember13.
 std::vector<std::string> collectorAtDecember13();
-
-// 64-byte records of the texts, each ended by CR LF: log records as the
-// host writes them, and day-file records as the splitter writes them.
-std::string records(const std::vector<std::string>& texts);
 
 // The texts of one entry: its separator, its date record (beginning with
 // the date key) and further records "<name> <n>", n from 1.
@@ -45,29 +32,8 @@ std::vector<std::string> entry(const std::string& name, const std::string& date,
 // Joins lists of record texts.
 std::vector<std::string> joined(const std::vector<std::vector<std::string>>& parts);
 
-// What a complete split of the log writes into an empty directory: each
-// date key with its records. It knows only keys that are file names as they
-// stand (no small letters, no slash, no wildcard).
-Files splitByDate(const std::string& log);
-
-// The ordinary files of a directory with their bytes.
-Files filesIn(const std::filesystem::path& directory);
-
-// Whether the output ends in the report line of the message for the module:
-// "\r\n<message> in module <module> at address XXXX:XXXX\r\n", XXXX being four
-// capital hex digits.
-testing::AssertionResult endsWithReport(const std::string& output, std::string_view message,
-                                        std::string_view module);
-
 // The line on standard error of a run refused because another run holds the
 // directory's lock.
 std::string lockRefusal(const std::string& program, const std::filesystem::path& directory);
-
-// The command prefix that runs a program as kUnprivilegedUser.
-std::vector<std::string> asUnprivilegedUser(std::vector<std::string> command);
-
-// Why kUnprivilegedUser cannot run programs in directory (not root, no
-// setpriv, the directory out of its reach); empty when it can.
-std::string whyNoUnprivilegedRun(const std::filesystem::path& directory);
 
 }  // namespace fault_tests

@@ -6,10 +6,15 @@
 #include <iterator>
 
 #include "caller_log_generator.h"
+#include "process_watch.h"
+#include "waiting.h"
 
 namespace fault_tests {
 
 namespace fs = std::filesystem;
+using testing_support::waitUntil;
+using testing_support::whyCallsUnseen;
+using testing_support::writingStandardOutput;
 
 std::string bigLog() {
   caller_log::LogOptions options;

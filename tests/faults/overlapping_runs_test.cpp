@@ -16,6 +16,7 @@
 #include "child_process.h"
 #include "fault_support.h"
 #include "scratch.h"
+#include "split_model.h"
 
 namespace {
 
@@ -23,7 +24,10 @@ namespace fs = std::filesystem;
 using namespace fault_tests;
 using testing_support::BackgroundChild;
 using testing_support::ChildResult;
+using testing_support::filesIn;
+using testing_support::logRecords;
 using testing_support::ScratchDirectory;
+using testing_support::splitDayFiles;
 using testing_support::writeFile;
 
 constexpr int kTrials = 60;
@@ -41,7 +45,7 @@ std::string overlapLog() {
     const std::string& date = dates[static_cast<std::size_t>(n) % dates.size()];
     entries.push_back(entry("caller" + std::to_string(n), date, 20 + n % 7));
   }
-  return records(joined(entries));
+  return logRecords(joined(entries));
 }
 
 // The week file after `splits` whole splits.
@@ -57,7 +61,7 @@ std::string weekFileAfter(const Files& split, int splits) {
 
 TEST(OverlappingRuns, RunsThatGetTheDirectoryWorkAsOneAfterTheOther) {
   const std::string log = overlapLog();
-  const Files split = splitByDate(log);
+  const Files split = splitDayFiles(log);
   int refusals = 0;
   for (int trial = 0; trial < kTrials; ++trial) {
     SCOPED_TRACE("trial " + std::to_string(trial));

@@ -6,12 +6,16 @@
 #include <fstream>
 
 #include "child_process.h"
+#include "process_watch.h"
 #include "tmux_screen.h"
+#include "waiting.h"
 
 namespace fault_tests {
 
 namespace fs = std::filesystem;
+using testing_support::processState;
 using testing_support::shellQuote;
+using testing_support::waitUntil;
 
 std::string paneCommand(const std::string& program, const fs::path& infoFile) {
   const std::string info = shellQuote(infoFile.string());

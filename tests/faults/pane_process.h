@@ -1,19 +1,15 @@
 // What a test needs besides the screen to watch a program in a tmux pane:
 // the program's process id, the pane's tmux server (found in $TMUX) with its
-// socket and process id, the pane's terminal and its settings, and the state
-// of the process.
+// socket and process id, and the pane's terminal and its settings. What the
+// process itself does is process_watch.h's.
 #pragma once
 
 #include <sys/types.h>
 #include <termios.h>
 
-#include <chrono>
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <string>
-
-#include "process_watch.h"
 
 namespace fault_tests {
 
@@ -37,12 +33,5 @@ std::string paneFormat(const PaneProcess& pane, const std::string& format);
 
 // The settings of the pane's terminal.
 std::optional<termios> terminalMode(const PaneProcess& pane);
-
-// Watching the process (process_watch.h).
-using testing_support::processState;
-using testing_support::waitingForKey;
-using testing_support::waitUntil;
-using testing_support::whyCallsUnseen;
-using testing_support::writingStandardOutput;
 
 }  // namespace fault_tests

@@ -11,16 +11,26 @@
 
 #include "child_process.h"
 #include "fault_support.h"
+#include "report_line.h"
 #include "scratch.h"
+#include "split_model.h"
+#include "unprivileged_user.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace fault_tests;
-using testing_support::ChildOptions;
+using testing_support::asUnprivilegedUser;
 using testing_support::ChildResult;
-using testing_support::runChild;
+using testing_support::endsWithReport;
+using testing_support::filesIn;
+using testing_support::kCollectorModule;
+using testing_support::kSplitterModule;
+using testing_support::logRecords;
+using testing_support::runIn;
 using testing_support::ScratchDirectory;
+using testing_support::splitDayFiles;
+using testing_support::whyNoUnprivilegedRun;
 using testing_support::writeFile;
 
 constexpr fs::perms kReadableByAll =
@@ -54,9 +64,7 @@ class AsUnprivilegedUser : public testing::Test {
   }
 
   ChildResult run(const std::vector<std::string>& command) {
-    ChildOptions options;
-    options.directory = work;
-    return runChild(asUnprivilegedUser(command), options);
+    return runIn(work, asUnprivilegedUser(command));
   }
 
   ScratchDirectory scratch;
@@ -64,11 +72,11 @@ class AsUnprivilegedUser : public testing::Test {
 };
 
 const std::string kLog =
-    records(joined({entry("first", "12-01-88", 3), entry("second", "12-02-88", 2)}));
+    logRecords(joined({entry("first", "12-01-88", 3), entry("second", "12-02-88", 2)}));
 
 TEST_F(AsUnprivilegedUser, TheSplitStopsAtADayFileItMayNotCreateOrWrite) {
-  const std::string earlier = records({"an earlier run's record"});
-  const Files days = splitByDate(kLog);
+  const std::string earlier = logRecords({"an earlier run's record"});
+  const Files days = splitDayFiles(kLog);
   struct Case {
     const char* what;
     fs::perms firstDayFile;  // none: the file is missing
@@ -98,8 +106,8 @@ TEST_F(AsUnprivilegedUser, TheSplitStopsAtADayFileItMayNotCreateOrWrite) {
 }
 
 TEST_F(AsUnprivilegedUser, TheCollectorCannotCreateOrReplaceTheWeekFile) {
-  const std::string lastWeek = records({"last week's 1", "last week's 2"});
-  const std::string dayFile = records(entry("oldest", kWindowOldest, 2));
+  const std::string lastWeek = logRecords({"last week's 1", "last week's 2"});
+  const std::string dayFile = logRecords(entry("oldest", kWindowOldest, 2));
   for (bool oldWeekFile : {false, true}) {
     SCOPED_TRACE(oldWeekFile ? "last week's file is not the user's to delete"
                              : "no week file yet: it cannot be created");
@@ -124,7 +132,7 @@ TEST_F(AsUnprivilegedUser, ACallerLogItMayOnlyReadIsSplitCompletely) {
   auto run = this->run({DIURNIX_PATH});
 
   EXPECT_EQ(run.exitStatus, 0) << run.output << run.errors;
-  Files expected = splitByDate(kLog);
+  Files expected = splitDayFiles(kLog);
   expected["CALLER"] = kLog;
   EXPECT_EQ(filesIn(work), expected);
 }
@@ -140,7 +148,7 @@ TEST_F(AsUnprivilegedUser, ADirectoryItMayNotReadIsSplitWithoutTheLock) {
 
   EXPECT_EQ(run.exitStatus, 0) << run.output << run.errors;
   EXPECT_EQ(run.errors, "");
-  Files expected = splitByDate(kLog);
+  Files expected = splitDayFiles(kLog);
   expected["CALLER"] = kLog;
   EXPECT_EQ(filesIn(work), expected);
 }

@@ -12,16 +12,23 @@
 
 #include "child_process.h"
 #include "fault_support.h"
+#include "report_line.h"
 #include "scratch.h"
+#include "split_model.h"
 #include "test_mount.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace fault_tests;
-using testing_support::ChildOptions;
-using testing_support::runChild;
+using testing_support::endsWithReport;
+using testing_support::filesIn;
+using testing_support::kCollectorModule;
+using testing_support::kSplitterModule;
+using testing_support::logRecords;
+using testing_support::runIn;
 using testing_support::ScratchDirectory;
+using testing_support::splitDayFiles;
 using testing_support::writeFile;
 
 // Whether writing a file at path is refused because the storage is read-only.
@@ -42,14 +49,8 @@ std::string readOnlyDisk(TestMount& mount, const fs::path& directory, const File
   return refusedAsReadOnly(directory / "probe") ? "" : "the remounted tmpfs still takes writes";
 }
 
-testing_support::ChildResult runIn(const fs::path& directory, const std::string& program) {
-  ChildOptions options;
-  options.directory = directory;
-  return runChild({program}, options);
-}
-
 const std::string kLog =
-    records(joined({entry("first", "12-01-88", 3), entry("second", "12-02-88", 2)}));
+    logRecords(joined({entry("first", "12-01-88", 3), entry("second", "12-02-88", 2)}));
 
 struct SplitCase {
   const char* what;
@@ -61,7 +62,7 @@ TEST(ReadOnlyStorage, TheSplitCanNeitherCreateNorWriteADayFile) {
   const std::vector<SplitCase> cases = {
       {"the first day file must be created", {}, false},
       {"the first day file exists and is opened for reading only",
-       {{"12-01-88", records({"kept 1", "kept 2"})}},
+       {{"12-01-88", logRecords({"kept 1", "kept 2"})}},
        true},
   };
   for (const SplitCase& c : cases) {
@@ -73,7 +74,7 @@ TEST(ReadOnlyStorage, TheSplitCanNeitherCreateNorWriteADayFile) {
     const std::string refused = readOnlyDisk(mount, scratch / "disk", before);
     if (!refused.empty()) GTEST_SKIP() << "no read-only tmpfs: " << refused;
 
-    auto run = runIn(scratch / "disk", DIURNIX_PATH);
+    auto run = runIn(scratch / "disk", {DIURNIX_PATH});
 
     EXPECT_EQ(run.exitStatus, kPermissionDenied) << run.errors;
     EXPECT_TRUE(endsWithReport(run.output, "Permission denied", kSplitterModule));
@@ -91,14 +92,14 @@ TEST(ReadOnlyStorage, TheCollectorCannotReplaceTheWeekFile) {
   for (const Case& c : {Case{"no week file yet: it cannot be created", false},
                         Case{"last week's file cannot be deleted", true}}) {
     SCOPED_TRACE(c.what);
-    Files before{{kWindowOldest, records(entry("oldest", kWindowOldest, 2))}};
-    if (c.oldWeekFile) before["HEBDOMAX.DAT"] = records({"last week's 1", "last week's 2"});
+    Files before{{kWindowOldest, logRecords(entry("oldest", kWindowOldest, 2))}};
+    if (c.oldWeekFile) before["HEBDOMAX.DAT"] = logRecords({"last week's 1", "last week's 2"});
     ScratchDirectory scratch;
     TestMount mount;
     const std::string refused = readOnlyDisk(mount, scratch / "disk", before);
     if (!refused.empty()) GTEST_SKIP() << "no read-only tmpfs: " << refused;
 
-    auto run = runIn(scratch / "disk", HEBDOMAX_PATH);
+    auto run = runIn(scratch / "disk", {HEBDOMAX_PATH});
 
     EXPECT_EQ(run.exitStatus, kPermissionDenied) << run.errors;
     EXPECT_TRUE(endsWithReport(run.output, "Permission denied", kCollectorModule));
@@ -115,10 +116,10 @@ TEST(ReadOnlyStorage, ACallerLogOnItIsReadAndSplitCompletely) {
   if (!refused.empty()) GTEST_SKIP() << "CALLER cannot be bound read-only: " << refused;
   ASSERT_TRUE(refusedAsReadOnly(scratch / "CALLER"));
 
-  auto run = runIn(scratch.path(), DIURNIX_PATH);
+  auto run = runIn(scratch.path(), {DIURNIX_PATH});
 
   EXPECT_EQ(run.exitStatus, 0) << run.output;
-  Files expected = splitByDate(kLog);
+  Files expected = splitDayFiles(kLog);
   expected["CALLER"] = kLog;
   EXPECT_EQ(filesIn(scratch.path()), expected);
 }

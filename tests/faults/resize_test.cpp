@@ -16,18 +16,18 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <string>
 #include <vector>
 
 #include "held_echo.h"
 #include "pane_process.h"
+#include "waiting.h"
 
 namespace {
 
 using namespace fault_tests;
+using testing_support::waitUntil;
 
-constexpr auto kEndTimeout = std::chrono::seconds(60);
 constexpr int kRecordLength = 64;
 
 // Holds back the output of a terminal in its line discipline while held.
@@ -115,7 +115,7 @@ TEST_P(ResizeDuringTheSplit, KeepsTheTitleBoxAndEndsWithTheWholeRegion) {
       << testing::PrintToString(rows);
 
   output.release();
-  ASSERT_TRUE(screen.waitForEnd(kEndTimeout));
+  ASSERT_TRUE(screen.waitForEnd());
   EXPECT_EQ(screen.exitStatus(), 0);
   EXPECT_EQ(firstRows(screen.rows(), 4), title) << "the closing screen";
   EXPECT_EQ(paneFormat(run.pane, "#{scroll_region_upper} #{scroll_region_lower}"),

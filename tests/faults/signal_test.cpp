@@ -15,9 +15,7 @@
 #include <sys/wait.h>
 #include <termios.h>
 
-#include <chrono>
 #include <filesystem>
-#include <iterator>
 #include <numeric>
 #include <string>
 
@@ -25,18 +23,26 @@
 #include "fault_support.h"
 #include "held_echo.h"
 #include "pane_process.h"
+#include "process_watch.h"
 #include "scratch.h"
+#include "split_model.h"
 #include "tmux_screen.h"
+#include "waiting.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace fault_tests;
+using testing_support::filesIn;
+using testing_support::logRecords;
+using testing_support::processState;
 using testing_support::ScratchDirectory;
+using testing_support::splitDayFiles;
 using testing_support::TmuxScreen;
+using testing_support::waitingForKey;
+using testing_support::waitUntil;
+using testing_support::whyCallsUnseen;
 using testing_support::writeFile;
-
-constexpr auto kEndTimeout = std::chrono::seconds(60);
 
 void expectTerminalHandedBack(const TmuxScreen& screen, const PaneProcess& pane) {
   EXPECT_TRUE(screen.cursorVisible());
@@ -51,7 +57,7 @@ void expectTerminalHandedBack(const TmuxScreen& screen, const PaneProcess& pane)
 // Every day file a whole-record beginning of what the complete split gives
 // it, and the split not complete.
 void expectSplitCutBetweenRecords(const fs::path& work, const std::string& log) {
-  const Files complete = splitByDate(log);
+  const Files complete = splitDayFiles(log);
   Files files = filesIn(work);
   ASSERT_TRUE(files.contains("CALLER"));
   EXPECT_TRUE(files.at("CALLER") == log) << "CALLER changed";
@@ -82,7 +88,7 @@ TEST_P(SignalDuringTheSplit, EndsItBetweenRecordsAndHandsTheTerminalBack) {
   ASSERT_EQ(::kill(run.pane.pid, signal), 0);
   ASSERT_EQ(::kill(run.pane.server, SIGCONT), 0);
 
-  ASSERT_TRUE(run.screen->waitForEnd(kEndTimeout)) << "the run went on after the signal";
+  ASSERT_TRUE(run.screen->waitForEnd()) << "the run went on after the signal";
   EXPECT_EQ(run.screen->exitStatus(), 128 + signal) << "the run did not die of the signal";
   expectTerminalHandedBack(*run.screen, run.pane);
   expectSplitCutBetweenRecords(run.work, run.log);
@@ -117,14 +123,11 @@ TEST(TerminalGoesAway, TheSplitEndsBetweenRecords) {
   ASSERT_EQ(::kill(run.pane.server, SIGKILL), 0);
 
   std::optional<int> status;
-  ASSERT_TRUE(waitUntil(
-      [&] {
-        int raw = 0;
-        if (::waitpid(run.pane.pid, &raw, WNOHANG) == run.pane.pid) status = raw;
-        return status || processState(run.pane.pid) == 0;
-      },
-      kEndTimeout))
-      << "the program still runs";
+  ASSERT_TRUE(waitUntil([&] {
+    int raw = 0;
+    if (::waitpid(run.pane.pid, &raw, WNOHANG) == run.pane.pid) status = raw;
+    return status || processState(run.pane.pid) == 0;
+  })) << "the program still runs";
   // Its shell may have waited for it first; otherwise its end is known here.
   if (status) {
     EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGHUP)
@@ -140,7 +143,7 @@ void terminateAtTheReturnPrompt(const std::function<bool(const PaneProcess&)>& r
   const fs::path work = scratch / "work";
   fs::create_directories(work / "12-02-88");
   const std::string log =
-      records(joined({entry("first", "12-01-88", 3), entry("second", "12-02-88", 2)}));
+      logRecords(joined({entry("first", "12-01-88", 3), entry("second", "12-02-88", 2)}));
   writeFile(work / "CALLER", log);
   TmuxScreen screen(80, 25, paneCommand(DIURNIX_PATH, scratch / "pane"), work);
   std::optional<PaneProcess> pane = awaitPaneProcess(scratch / "pane");
@@ -153,12 +156,12 @@ void terminateAtTheReturnPrompt(const std::function<bool(const PaneProcess&)>& r
 
   ASSERT_EQ(::kill(pane->pid, SIGTERM), 0);
 
-  ASSERT_TRUE(screen.waitForEnd(std::chrono::seconds(20)))
-      << "the termination request did not end the wait for a key";
+  ASSERT_TRUE(screen.waitForEnd()) << "the termination request did not end the wait for a key";
   EXPECT_EQ(screen.exitStatus(), 128 + SIGTERM);
   EXPECT_TRUE(screen.waitForText("Path/File access error in module DIURNIX  at address"));
   expectTerminalHandedBack(screen, *pane);
-  EXPECT_EQ(filesIn(work), (Files{{"CALLER", log}, {"12-01-88", splitByDate(log).at("12-01-88")}}));
+  EXPECT_EQ(filesIn(work),
+            (Files{{"CALLER", log}, {"12-01-88", splitDayFiles(log).at("12-01-88")}}));
   EXPECT_TRUE(fs::is_empty(work / "12-02-88"));
 }
 

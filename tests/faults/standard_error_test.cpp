@@ -11,6 +11,7 @@
 
 #include "child_process.h"
 #include "fault_support.h"
+#include "report_line.h"
 #include "scratch.h"
 
 namespace {
@@ -19,6 +20,10 @@ namespace fs = std::filesystem;
 using namespace fault_tests;
 using testing_support::ChildOptions;
 using testing_support::ChildResult;
+using testing_support::endsWithReport;
+using testing_support::filesIn;
+using testing_support::kSplitterModule;
+using testing_support::logRecords;
 using testing_support::runChild;
 using testing_support::ScratchDirectory;
 using testing_support::writeFile;
@@ -48,16 +53,16 @@ TEST(StandardError, AFailureReportHasOneLineThere) {
        "DIURNIX: 12:01:88: Bad file name (code 64)\n"},
       {"a date that would move the cursor", joined({entry("first", "\x1b[2J1-88", 1)}), "", 64,
        "DIURNIX: \\x1B[2J1-88: Bad file name (code 64)\n"},
-      {"a date with a slash and a byte above 127",
-       {"*****", "12\xba/1-88"},
+      {"a date with a slash, a delete and a byte above 127",
+       {"*****", "1\x7f\xba/1-88"},
        "",
        64,
-       "DIURNIX: 12\\xBA/1-88: Bad file name (code 64)\n"},
+       "DIURNIX: 1\\x7F\\xBA/1-88: Bad file name (code 64)\n"},
   };
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.what);
     ScratchDirectory scratch;
-    writeFile(scratch / "CALLER", records(c.log));
+    writeFile(scratch / "CALLER", logRecords(c.log));
     if (*c.directoryName) fs::create_directory(scratch / c.directoryName);
 
     const ChildResult run = runIn(scratch.path(), {DIURNIX_PATH});
@@ -69,7 +74,7 @@ TEST(StandardError, AFailureReportHasOneLineThere) {
 
 TEST(StandardError, ErrorsSentWithTheOutputHoldTheReportOnce) {
   ScratchDirectory scratch;
-  writeFile(scratch / "CALLER", records(entry("first", "12-01-88", 1)));
+  writeFile(scratch / "CALLER", logRecords(entry("first", "12-01-88", 1)));
   fs::create_directory(scratch / "12-01-88");
 
   const ChildResult run = runIn(scratch.path(), {DIURNIX_PATH}, true);
@@ -85,7 +90,7 @@ TEST(StandardError, AMissingCallerLogIsNamedThere) {
   for (bool errorsToOutput : {false, true}) {
     SCOPED_TRACE(errorsToOutput ? "errors with the output" : "errors apart");
     ScratchDirectory scratch;
-    const std::string log = records(entry("first", "12-01-88", 1));
+    const std::string log = logRecords(entry("first", "12-01-88", 1));
     writeFile(scratch / "caller", log);
 
     const ChildResult run = runIn(scratch.path(), {DIURNIX_PATH}, errorsToOutput);

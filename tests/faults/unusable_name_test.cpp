@@ -11,28 +11,28 @@
 
 #include "child_process.h"
 #include "fault_support.h"
+#include "report_line.h"
 #include "scratch.h"
+#include "split_model.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace fault_tests;
-using testing_support::ChildOptions;
-using testing_support::ChildResult;
-using testing_support::readFile;
-using testing_support::runChild;
+using testing_support::endsWithReport;
+using testing_support::filesIn;
+using testing_support::kCollectorModule;
+using testing_support::kNoModule;
+using testing_support::kSplitterModule;
+using testing_support::logRecords;
+using testing_support::runIn;
 using testing_support::ScratchDirectory;
+using testing_support::splitDayFiles;
 using testing_support::writeFile;
 
-ChildResult runIn(const fs::path& directory, const std::vector<std::string>& command) {
-  ChildOptions options;
-  options.directory = directory;
-  return runChild(command, options);
-}
-
 const std::string kLog =
-    records(joined({entry("first", "12-01-88", 3), entry("second", "12-02-88", 2),
-                    entry("third", "12-03-88", 1)}));
+    logRecords(joined({entry("first", "12-01-88", 3), entry("second", "12-02-88", 2),
+                       entry("third", "12-03-88", 1)}));
 
 TEST(UnusableNames, ADayFileThatIsADirectoryStopsTheSplitBeforeItsEntry) {
   ScratchDirectory scratch;
@@ -44,7 +44,7 @@ TEST(UnusableNames, ADayFileThatIsADirectoryStopsTheSplitBeforeItsEntry) {
   EXPECT_EQ(run.exitStatus, kPathFileAccessError) << run.errors;
   EXPECT_TRUE(endsWithReport(run.output, "Path/File access error", kSplitterModule));
   EXPECT_EQ(filesIn(scratch.path()),
-            (Files{{"CALLER", kLog}, {"12-01-88", splitByDate(kLog).at("12-01-88")}}));
+            (Files{{"CALLER", kLog}, {"12-01-88", splitDayFiles(kLog).at("12-01-88")}}));
   EXPECT_TRUE(fs::is_empty(scratch / "12-02-88"));
   EXPECT_NE(run.output.find("first 3 "), std::string::npos);
   EXPECT_EQ(run.output.find("second"), std::string::npos) << "the refused entry was shown";
@@ -59,7 +59,7 @@ TEST(UnusableNames, APathThroughAnOrdinaryFileIsNotFound) {
                     "0", "written before", "write", "1", "1", "open", "2", "PLAIN/DAY", "64"});
 
   EXPECT_EQ(run.exitStatus, kPathNotFound) << run.errors;
-  EXPECT_TRUE(endsWithReport(run.output, "Path not found", "        "));
+  EXPECT_TRUE(endsWithReport(run.output, "Path not found", kNoModule));
   EXPECT_EQ(filesIn(scratch.path()),
             (Files{{"PLAIN", "an ordinary file"},
                    {"KEPT", testing_support::logRecord("written before", "  ")}}));
@@ -90,7 +90,7 @@ TEST(UnusableNames, TooManyOpenFilesStopTheSplitAtItsFirstDayFile) {
 // created.
 TEST(UnusableNames, TooManyOpenFilesStopTheCollectorAtItsFirstDayFile) {
   ScratchDirectory scratch;
-  writeFile(scratch / "HEBDOMAX.DAT", records({"last week's 1"}));
+  writeFile(scratch / "HEBDOMAX.DAT", logRecords({"last week's 1"}));
 
   auto run = runIn(scratch.path(), withOneFreeHandle({HEBDOMAX_PATH}));
 

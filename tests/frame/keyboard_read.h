@@ -1,17 +1,15 @@
-// Watching a run at the return prompt from outside: whether the
-// console_driver of a directory is blocked reading its keyboard, which it
-// does only after the prompt's pause and the discarding of typed keys.
+// Watching a run at the return prompt from outside: the console_driver that
+// runs in a directory, waiting for its key, which it does only after the
+// prompt's pause and the discarding of typed keys.
 #pragma once
 
-#include <chrono>
 #include <filesystem>
 
 namespace frame_testing {
 
 // Waits until the console_driver whose current directory is the one given
-// sits in a read of its keyboard; false on timeout. Where the system does not
-// show a process's system call, it waits a second, well past the pause.
-bool waitUntilReadingKeyboard(const std::filesystem::path& directory,
-                              std::chrono::milliseconds timeout = std::chrono::seconds(20));
+// waits for a key; a failure of the test when it never does, and a skip
+// where this user may not see the calls it is in.
+void awaitKeyWait(const std::filesystem::path& directory);
 
 }  // namespace frame_testing

@@ -4,22 +4,21 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <regex>
 
 #include "call_site.h"
 #include "child_process.h"
 #include "program_frame.h"
+#include "report_line.h"
 #include "scratch.h"
 
 namespace {
 
 using testing_support::ChildOptions;
 using testing_support::ChildResult;
+using testing_support::isReportAddress;
 using testing_support::readFile;
 using testing_support::runChild;
 using testing_support::ScratchDirectory;
-
-const std::regex kAddress("[0-9A-F]{4}:[0-9A-F]{4}");
 
 ChildResult runDriver(const std::string& module, const std::vector<std::string>& steps,
                       const ChildOptions& options = {}) {
@@ -35,11 +34,11 @@ std::string announcedAddress(const ChildResult& result) {
   return result.errors.substr(prefix.size(), 9);
 }
 
-// The address at the end of a report line.
+// The address of the report that ends the output.
 std::string reportedAddress(const std::string& output) {
-  std::smatch found;
-  EXPECT_TRUE(std::regex_search(output, found, kAddress)) << output;
-  return found.str();
+  const auto report = testing_support::reportAtEnd(output);
+  EXPECT_TRUE(report) << output;
+  return report ? report->address : "";
 }
 
 TEST(FailureReport, IsOneExactLineAndTheCodeIsTheExitStatus) {
@@ -57,7 +56,7 @@ TEST(FailureReport, IsOneExactLineAndTheCodeIsTheExitStatus) {
     SCOPED_TRACE(c.expectedStart);
     const ChildResult result = runDriver(c.module, {"fail " + std::to_string(c.code)});
     const std::string address = announcedAddress(result);
-    EXPECT_TRUE(std::regex_match(address, kAddress)) << address;
+    EXPECT_TRUE(isReportAddress(address)) << address;
     EXPECT_EQ(result.output, c.expectedStart + address + "\r\n");
     EXPECT_EQ(result.exitStatus, c.code) << result.errors;
   }
@@ -108,7 +107,7 @@ TEST(ReportAddress, IsStableAcrossRunsAndDiffersBetweenCallSites) {
 TEST(ReportAddress, IsTwoGroupsOfFourCapitalHexDigitsPerLine) {
   const CallSite first = CallSite::current();
   const CallSite second = CallSite::current();
-  EXPECT_TRUE(std::regex_match(reportAddress(first), kAddress)) << reportAddress(first);
+  EXPECT_TRUE(isReportAddress(reportAddress(first))) << reportAddress(first);
   EXPECT_EQ(reportAddress(first), reportAddress(first));
   EXPECT_NE(reportAddress(first), reportAddress(second));
 }

@@ -55,7 +55,8 @@ TEST(ReturnPrompt, WaitsForOneKeyTypedAfterItAppeared) {
   expected[8] = kReturnPrompt;
   EXPECT_EQ(awaitRows(screen, expected), expected);
 
-  ASSERT_TRUE(frame_testing::waitUntilReadingKeyboard(scratch.path()));
+  ASSERT_NO_FATAL_FAILURE(frame_testing::awaitKeyWait(scratch.path()));
+  if (IsSkipped()) return;
   std::this_thread::sleep_for(std::chrono::seconds(2));  // the wait itself is the behaviour
   EXPECT_FALSE(screen.ended());
 
@@ -81,7 +82,8 @@ TEST(ReturnPrompt, BlanksTheScreenAfterTheKeyWhenColourWasSwitchedOff) {
   expected[9] = kReturnPrompt;
   EXPECT_EQ(awaitRows(screen, expected), expected);
 
-  ASSERT_TRUE(frame_testing::waitUntilReadingKeyboard(scratch.path()));
+  ASSERT_NO_FATAL_FAILURE(frame_testing::awaitKeyWait(scratch.path()));
+  if (IsSkipped()) return;
   screen.sendKeys("q");
   ASSERT_TRUE(screen.waitForEnd());
   EXPECT_EQ(screen.exitStatus(), 75);

@@ -2,13 +2,17 @@
 # Usage: debian_package.sh CPACK BUILD_DIR SOURCE_DIR VERSION
 #
 # Makes the Debian package of this build into a new directory and checks it
-# with dpkg-deb: exactly the two programs and the two gzipped manual pages
-# under /usr, owned by root, and control fields that dpkg accepts and that
-# name the package, its version, section and libraries. Then unpacks it into
-# a scratch root (nothing is installed on this machine) and runs the packaged
-# DIURNIX. Skipped (status 77) where dpkg-deb is missing.
+# with dpkg-deb: exactly the two programs, the two gzipped manual pages, the
+# documents and examples and lintian's overrides under /usr, owned by root,
+# and control fields that dpkg accepts and that name the package, its
+# version, maintainer, section and libraries. Then unpacks it into a scratch
+# root (nothing is installed on this machine), finds each document where
+# Debian puts it with what it must hold, and runs the packaged DIURNIX.
+# Skipped (status 77) where dpkg-deb is missing.
 set -eu
 cpack=$1 build=$2 source=$3 version=$4
+# shellcheck source=tests/install/support.sh
+. "$(dirname "$0")/support.sh"
 if ! command -v dpkg-deb >/dev/null; then
   echo "dpkg-deb is not installed: no package check"
   exit 77
@@ -20,13 +24,7 @@ fail() {
   exit 1
 }
 
-if ! "$cpack" --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1; then
-  cat "$work/cpack.log" >&2
-  fail "cpack failed"
-fi
-set -- "$work/out"/*.deb
-if [ $# -ne 1 ] || [ ! -f "$1" ]; then fail "cpack made no single .deb: $*"; fi
-deb=$1
+deb=$(make_package "$cpack" "$build" "$work/out") || fail "no package"
 case ${deb##*/} in
 caller-log-tools_"$version"-1_*.deb) ;;
 *) fail "unexpected package file name ${deb##*/}" ;;
@@ -40,10 +38,25 @@ drwxr-xr-x root/root ./usr/bin/
 -rwxr-xr-x root/root ./usr/bin/DIURNIX
 -rwxr-xr-x root/root ./usr/bin/HEBDOMAX
 drwxr-xr-x root/root ./usr/share/
+drwxr-xr-x root/root ./usr/share/doc/
+drwxr-xr-x root/root ./usr/share/doc/caller-log-tools/
+-rw-r--r-- root/root ./usr/share/doc/caller-log-tools/README.md.gz
+-rw-r--r-- root/root ./usr/share/doc/caller-log-tools/changelog.Debian.gz
+-rw-r--r-- root/root ./usr/share/doc/caller-log-tools/copyright
+drwxr-xr-x root/root ./usr/share/doc/caller-log-tools/examples/
+-rw-r--r-- root/root ./usr/share/doc/caller-log-tools/examples/caller-log-collect.service
+-rw-r--r-- root/root ./usr/share/doc/caller-log-tools/examples/caller-log-collect.timer
+-rwxr-xr-x root/root ./usr/share/doc/caller-log-tools/examples/caller-log-split
+-rw-r--r-- root/root ./usr/share/doc/caller-log-tools/examples/caller-log-split.service
+-rw-r--r-- root/root ./usr/share/doc/caller-log-tools/examples/caller-log-split.timer
+-rw-r--r-- root/root ./usr/share/doc/caller-log-tools/examples/crontab
+drwxr-xr-x root/root ./usr/share/lintian/
+drwxr-xr-x root/root ./usr/share/lintian/overrides/
+-rw-r--r-- root/root ./usr/share/lintian/overrides/caller-log-tools
 drwxr-xr-x root/root ./usr/share/man/
 drwxr-xr-x root/root ./usr/share/man/man1/
--rw-r--r-- root/root ./usr/share/man/man1/diurnix.1.gz
--rw-r--r-- root/root ./usr/share/man/man1/hebdomax.1.gz
+-rw-r--r-- root/root ./usr/share/man/man1/DIURNIX.1.gz
+-rw-r--r-- root/root ./usr/share/man/man1/HEBDOMAX.1.gz
 LIST
 diff "$work/expected" "$work/contents" >&2 ||
   fail "the package's members differ from the expected ones (< expected, > package)"
@@ -53,7 +66,10 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = caller-log-tools ] || fail "Package: $(field Package)"
 [ "$(field Version)" = "$version-1" ] || fail "Version: $(field Version)"
 [ "$(field Section)" = utils ] || fail "Section: $(field Section)"
-[ "$(field Maintainer)" = "Caller Log Tools project" ] || fail "Maintainer: $(field Maintainer)"
+# A name and an address, as Debian's policy wants it.
+maintainer=$(field Maintainer)
+echo "$maintainer" | grep -qE '^[^<>]*[^ <>] <[^@<> ]+@[^@<> ]+\.[^@<> ]+>$' ||
+  fail "Maintainer is no name with an address: $maintainer"
 if command -v dpkg >/dev/null; then
   [ "$(field Architecture)" = "$(dpkg --print-architecture)" ] ||
     fail "Architecture: $(field Architecture)"
@@ -67,12 +83,44 @@ for library in libc6 libstdc++6 libtinfo6; do
     fail "Depends lacks $library: $depends"
 done
 
-# The packaged files work: the pages are the source's, DIURNIX runs.
+# The packaged files, unpacked: the pages and the README are the source's,
+# the copyright file carries LICENSE, the changelog is of this version and
+# maintainer, the examples are the source's, DIURNIX runs.
 dpkg-deb -x "$deb" "$work/root"
-for page in diurnix.1 hebdomax.1; do
+for page in DIURNIX.1 HEBDOMAX.1; do
   gzip -dc "$work/root/usr/share/man/man1/$page.gz" | cmp - "$source/man/$page" ||
     fail "$page.gz does not hold the page of the source tree"
 done
+doc=$work/root/usr/share/doc/caller-log-tools
+gzip -dc "$doc/README.md.gz" | cmp - "$source/README.md" ||
+  fail "README.md.gz does not hold the README of the source tree"
+for file in caller-log-split caller-log-split.service caller-log-split.timer \
+  caller-log-collect.service caller-log-collect.timer crontab; do
+  cmp "$source/examples/$file" "$doc/examples/$file" || fail "examples/$file is not the source's"
+done
+
+# copyright: machine-readable, the licence's notice and its text line for
+# line (continuation lines start with a blank, an empty one is " .").
+copyright=$doc/copyright
+grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' "$copyright" ||
+  fail "copyright is not in the machine-readable format"
+grep -qx 'License: Expat' "$copyright" || fail "copyright names no Expat (MIT) licence"
+holder=$(sed -n 's/^Copyright (c) //p' "$source/LICENSE")
+grep -qxF "Copyright: $holder" "$copyright" || fail "copyright lacks the notice of LICENSE ($holder)"
+sed -n '/^License: Expat$/,$p' "$copyright" | sed '1d; s/^ //; s/^\.$//' >"$work/licence"
+sed -n '/^Permission is hereby granted/,$p' "$source/LICENSE" | cmp - "$work/licence" ||
+  fail "copyright does not hold the text of LICENSE"
+
+gzip -dc "$doc/changelog.Debian.gz" >"$work/changelog"
+if command -v dpkg-parsechangelog >/dev/null; then
+  [ "$(dpkg-parsechangelog -l "$work/changelog" -S Version)" = "$version-1" ] ||
+    fail "changelog.Debian.gz is not of version $version-1"
+  [ "$(dpkg-parsechangelog -l "$work/changelog" -S Maintainer)" = "$maintainer" ] ||
+    fail "changelog.Debian.gz names another maintainer than $maintainer"
+else
+  head -n 1 "$work/changelog" | grep -qF "caller-log-tools ($version-1)" ||
+    fail "changelog.Debian.gz is not of version $version-1"
+fi
 mkdir "$work/run"
 (cd "$work/run" && "$work/root/usr/bin/DIURNIX" '?' </dev/null >"$work/help.out" 2>&1) ||
   fail "the packaged DIURNIX ? ended with status $?"

@@ -6,10 +6,12 @@
 # the installed programs in scratch directories, standard output to a file:
 # DIURNIX splits a caller log of two entries into two day files of CR LF
 # records, `DIURNIX ?` writes its help as plain lines and touches no file, and
-# HEBDOMAX, its clock set to 12-14-88 by faketime, gathers the day file of
-# yesterday into HEBDOMAX.DAT.
+# HEBDOMAX, its clock set to 12-14-88 by libfaketime, gathers the day file
+# of yesterday into HEBDOMAX.DAT.
 set -eu
 cmake=$1 build=$2 source=$3
+# shellcheck source=tests/install/support.sh
+. "$(dirname "$0")/support.sh"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/installed-tree.XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -38,8 +40,8 @@ cat >"$work/expected" <<'LIST'
 ./share
 ./share/man
 ./share/man/man1
-./share/man/man1/diurnix.1
-./share/man/man1/hebdomax.1
+./share/man/man1/DIURNIX.1
+./share/man/man1/HEBDOMAX.1
 LIST
 diff "$work/expected" "$work/installed" >&2 ||
   fail "the installed tree differs from the expected one (< expected, > installed)"
@@ -48,7 +50,7 @@ for program in DIURNIX HEBDOMAX; do
     fail "bin/$program is no executable file"
   fi
 done
-for page in diurnix.1 hebdomax.1; do
+for page in DIURNIX.1 HEBDOMAX.1; do
   cmp "$source/man/$page" "$prefix/share/man/man1/$page" ||
     fail "share/man/man1/$page is not the page of the source tree"
 done
@@ -121,9 +123,9 @@ expect_plain "$work/help.out"
 # --- HEBDOMAX on 12-14-88 -------------------------------------------------
 # The week before 12-14-88 is 12-07-88 to 12-13-88: the day file 12-13-88 is
 # collected, that of today stays out.
-command -v faketime >/dev/null || fail "faketime is not installed"
-(cd "$split" && faketime '1988-12-14 12:00:00' "$hebdomax" </dev/null >"$work/collect.out" 2>&1) ||
-  fail "HEBDOMAX ended with status $?"
+library=$(faketime_library) || fail "no libfaketime to set HEBDOMAX's clock"
+(cd "$split" && LD_PRELOAD=$library FAKETIME='@1988-12-14 12:00:00' "$hebdomax" \
+  </dev/null >"$work/collect.out" 2>&1) || fail "HEBDOMAX ended with status $?"
 cmp "$work/12-13-88.expected" "$split/HEBDOMAX.DAT" ||
   fail "HEBDOMAX.DAT does not hold the day file of 12-13-88 alone"
 cmp "$work/12-14-88.expected" "$split/12-14-88" || fail "HEBDOMAX changed the day file of today"

@@ -2,25 +2,34 @@
 # Usage: manual_pages.sh MAN_DIR
 #
 # Both manual pages render without a single warning: groff with every
-# warning on, and man at 80 columns when man is installed. groff and man end
-# with status 0 even when they warn, so any output on standard error fails.
+# warning on, mandoc's lint down to its style remarks, and man at 80 columns
+# when man is installed. groff, mandoc and man may end with status 0 even
+# when they warn, so any output on standard error (mandoc: any output) fails.
 set -eu
 dir=$1
 work=$(mktemp -d "${TMPDIR:-/tmp}/manual-pages.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 status=0
-for page in diurnix.1 hebdomax.1; do
+complain() { # what, file with the complaint
+  echo "FAIL: $1:" >&2
+  cat "$2" >&2
+  status=1
+}
+for page in DIURNIX.1 HEBDOMAX.1; do
   if ! groff -ww -z -man "$dir/$page" 2>"$work/groff.err" || [ -s "$work/groff.err" ]; then
-    echo "FAIL: groff -ww -z -man $page:" >&2
-    cat "$work/groff.err" >&2
-    status=1
+    complain "groff -ww -z -man $page" "$work/groff.err"
+  fi
+  if command -v mandoc >/dev/null; then
+    if ! mandoc -T lint -W style "$dir/$page" >"$work/mandoc.out" 2>&1 || [ -s "$work/mandoc.out" ]; then
+      complain "mandoc -T lint -W style $page" "$work/mandoc.out"
+    fi
+  else
+    echo "mandoc is not installed: $page not linted by mandoc"
   fi
   if command -v man >/dev/null; then
     if ! MANWIDTH=80 LC_ALL=C.UTF-8 man --warnings -l "$dir/$page" \
       >"$work/page.txt" 2>"$work/man.err" || [ -s "$work/man.err" ]; then
-      echo "FAIL: man --warnings -l $page:" >&2
-      cat "$work/man.err" >&2
-      status=1
+      complain "man --warnings -l $page" "$work/man.err"
     fi
     # A page that renders to nothing would pass the warning checks.
     grep -q "^NAME" "$work/page.txt" || {

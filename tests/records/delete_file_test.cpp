@@ -46,6 +46,28 @@ TEST_F(DeleteFile, WildcardsInTheLastLevelDeleteEveryMatchingFile) {
   EXPECT_EQ(remaining(), (std::vector<std::string>{"E.TXT2", "F.TXT"}));
 }
 
+// '*' takes any run of characters, retried longer where the rest does not
+// match; '?' takes exactly one.
+TEST_F(DeleteFile, StarsAndQuestionMarksMatchAsTheySay) {
+  const std::vector<std::string> names = {"AB", "ABX", "AXB", "AXBXB", "AXXB", "BAB"};
+  struct Case {
+    const char* pattern;
+    std::vector<std::string> left;
+  };
+  const Case cases[] = {
+      {"A*B", {"ABX", "BAB"}}, {"A?B", {"AB", "ABX", "AXBXB", "AXXB", "BAB"}},
+      {"*B", {"ABX"}},         {"??", {"ABX", "AXB", "AXBXB", "AXXB", "BAB"}},
+      {"*X*", {"AB", "BAB"}},  {"A*X*B", {"AB", "ABX", "BAB"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pattern);
+    for (const auto& entry : fs::directory_iterator(scratch.path())) fs::remove(entry.path());
+    for (const std::string& name : names) writeFile(scratch / name, "");
+    records::deleteFile(c.pattern);
+    EXPECT_EQ(remaining(), c.left);
+  }
+}
+
 TEST(DeleteFileFailures, EndTheRunWithTheirCodes) {
   struct Case {
     std::string what;

@@ -7,14 +7,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "process_watch.h"
 #include "record_test_helpers.h"
+#include "waiting.h"
 
 namespace {
 
@@ -95,22 +94,6 @@ pid_t startDriver(const std::vector<std::string>& words, const fs::path& directo
   return pid;
 }
 
-std::string firstLine(const fs::path& file) {
-  std::ifstream in(file);
-  std::string line;
-  std::getline(in, line);
-  return line;
-}
-
-// Whether the process waits inside a write to a pipe.
-bool blockedInWrite(pid_t pid) {
-  const fs::path process = "/proc/" + std::to_string(pid);
-#if defined(__x86_64__)
-  if (firstLine(process / "syscall").starts_with("1 ")) return true;  // 1 = write
-#endif
-  return firstLine(process / "wchan") == "pipe_write";
-}
-
 std::vector<std::string> openFiles(pid_t pid) {
   std::vector<std::string> targets;
   std::error_code error;
@@ -138,14 +121,13 @@ TEST(DiskFull, TheFullFileIsClosedBeforeTheReportAndTheOtherAfterIt) {
   ::close(pipe.writeEnd);
 
   // The driver ends up waiting in the write of its report.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  bool blocked = false;
-  while (!blocked && std::chrono::steady_clock::now() < deadline) {
+  bool ended = false;
+  const bool blocked = testing_support::waitUntil([&] {
     int status;
-    ASSERT_EQ(::waitpid(pid, &status, WNOHANG), 0) << "the driver ended before its report";
-    blocked = blockedInWrite(pid);
-    if (!blocked) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+    ended = ::waitpid(pid, &status, WNOHANG) != 0;
+    return ended || testing_support::writingStandardOutput(pid);
+  });
+  ASSERT_FALSE(ended) << "the driver ended before its report";
   std::vector<std::string> filesDuringReport = openFiles(pid);
 
   std::string output;

@@ -8,6 +8,7 @@
 
 #include "record_file.h"
 #include "record_test_helpers.h"
+#include "unprivileged_user.h"
 
 namespace {
 
@@ -50,6 +51,19 @@ TEST_F(Open, NamesReachTheFilesTheyDenote) {
   EXPECT_EQ(readFile(scratch / "CALLER"), logRecord("one caller")) << "opening changes nothing";
 }
 
+TEST_F(Open, TheFirstAndLastSlotsHoldFilesUntilCloseAll) {
+  records::open(records::kFirstSlot, "FIRST", 64);
+  records::open(records::kLastSlot, "LAST", 64);
+  auto [text] = records::defineFields(records::kLastSlot, {64});
+  records::fitText(text, "in slot 255");
+  records::writeRecord(records::kLastSlot, 1);
+  EXPECT_EQ(records::recordCount(records::kLastSlot), 1);
+  records::closeAll();
+  EXPECT_EQ(records::slotFile(records::kFirstSlot), nullptr);
+  EXPECT_EQ(records::slotFile(records::kLastSlot), nullptr);
+  EXPECT_EQ(records::fieldText(text), "") << "a closed slot's field is empty";
+}
+
 TEST_F(Open, OneFileMayBeOpenInTwoSlots) {
   records::open(1, "DAY", 64);
   records::open(2, "day", 64);
@@ -74,6 +88,7 @@ TEST(OpenFailures, EndTheRunWithTheirCodes) {
       {"slot in use", {"open", "1", "DAY", "64", "open", "1", "OTHER", "64"}, 55},
       {"record length 0", {"open", "1", "DAY", "0"}, 5},
       {"negative record length", {"open", "1", "DAY", "-64"}, 5},
+      {"record length 32768", {"open", "1", "DAY", "32768"}, 5},
       {"device word", {"open", "1", "LPT1:", "64"}, 68},
       {"device word in small letters", {"open", "2", "scrn:", "64"}, 68},
       {"drive prefix", {"open", "1", "C:CALLER", "64"}, 68},
@@ -96,25 +111,25 @@ TEST(OpenFailures, EndTheRunWithTheirCodes) {
   }
 }
 
-// Root passes every permission check, so the runs give up root first.
+// Root passes every permission check, so as root the runs give up root.
 class OpenAccess : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (::geteuid() == 0) {
-      if (!record_tests::canBecomeUnprivileged()) {
-        GTEST_SKIP() << "running as root and cannot change to uid "
-                     << record_tests::kUnprivilegedUser << ": file permissions cannot refuse";
-      }
-      prefix_ = {"become", std::to_string(record_tests::kUnprivilegedUser)};
-    }
     // The unprivileged run must be able to reach the files.
     fs::permissions(scratch.path(),
                     fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    if (::geteuid() == 0) {
+      const std::string why = testing_support::whyNoUnprivilegedRun(scratch.path());
+      if (!why.empty()) GTEST_SKIP() << why << ": file permissions cannot refuse";
+      unprivileged_ = true;
+    }
   }
 
-  testing_support::ChildResult run(std::vector<std::string> steps) {
-    steps.insert(steps.begin(), prefix_.begin(), prefix_.end());
-    return record_tests::runDriver(steps, scratch.path());
+  testing_support::ChildResult run(const std::vector<std::string>& steps) {
+    std::vector<std::string> command{RECORD_DRIVER_PATH};
+    command.insert(command.end(), steps.begin(), steps.end());
+    if (unprivileged_) command = testing_support::asUnprivilegedUser(command);
+    return testing_support::runIn(scratch.path(), command);
   }
 
   void fileWithPermissions(const std::string& name, std::string_view content, fs::perms perms) {
@@ -125,7 +140,7 @@ class OpenAccess : public ::testing::Test {
   testing_support::ScratchDirectory scratch;
 
  private:
-  std::vector<std::string> prefix_;
+  bool unprivileged_ = false;
 };
 
 TEST_F(OpenAccess, AReadOnlyFileReadsButRefusesWriting) {

@@ -1,13 +1,8 @@
 #include "record_test_helpers.h"
 
-#include <grp.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cctype>
-
 #include "failure.h"
 #include "record_file.h"
+#include "report_line.h"
 
 namespace record_tests {
 
@@ -26,43 +21,20 @@ testing_support::ChildResult runDriver(const std::vector<std::string>& words,
   return testing_support::runChild(command, options);
 }
 
-std::string reportOpening(int code) {
-  return "\r\n" + std::string(failure::message(code)) + " in module          at address ";
-}
-
 std::string beforeReport(const std::string& output, int code) {
-  const std::string opening = reportOpening(code);
-  std::size_t start = output.rfind(opening);
-  if (start == std::string::npos) {
-    ADD_FAILURE() << "no report of " << code << " in output: " << ::testing::PrintToString(output);
+  const std::optional<testing_support::ReportLine> report = testing_support::reportAtEnd(output);
+  if (!report || report->message != failure::message(code) ||
+      report->module != testing_support::kNoModule) {
+    ADD_FAILURE() << "no report of " << code << " at the end of the output "
+                  << ::testing::PrintToString(output);
     return output;
   }
-  std::string address = output.substr(start + opening.size());
-  bool wellFormed = address.size() == 11 && address[4] == ':' && address.substr(9) == "\r\n";
-  for (std::size_t i = 0; wellFormed && i < 9; ++i) {
-    char c = address[i];
-    if (i != 4 && !(std::isdigit(static_cast<unsigned char>(c)) || (c >= 'A' && c <= 'F'))) {
-      wellFormed = false;
-    }
-  }
-  EXPECT_TRUE(wellFormed) << "report ends in " << ::testing::PrintToString(address);
-  return output.substr(0, start);
+  return report->before;
 }
 
 void expectFailure(const testing_support::ChildResult& run, int code) {
   EXPECT_EQ(run.exitStatus, code) << "stderr: " << run.errors;
   beforeReport(run.output, code);
-}
-
-bool canBecomeUnprivileged() {
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    auto id = static_cast<uid_t>(kUnprivilegedUser);
-    ::_exit(::setgroups(0, nullptr) == 0 && ::setgid(id) == 0 && ::setuid(id) == 0 ? 0 : 1);
-  }
-  int status = 0;
-  if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return false;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 }  // namespace record_tests

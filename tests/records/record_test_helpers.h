@@ -32,10 +32,6 @@ testing_support::ChildResult runDriver(const std::vector<std::string>& words,
                                        const std::filesystem::path& directory,
                                        std::optional<long> fileSizeLimit = std::nullopt);
 
-// The failure report that a run without a module name writes for code, up to
-// its address.
-std::string reportOpening(int code);
-
 // Checks that output ends with the failure report of code (a well-formed
 // address included) and returns what stood before it; fails the test and
 // returns the whole output otherwise.
@@ -44,11 +40,5 @@ std::string beforeReport(const std::string& output, int code);
 // Checks that a run ended through the failure path with code: exit status and
 // report.
 void expectFailure(const testing_support::ChildResult& run, int code);
-
-// The user id that tests give up root for, to meet the file permissions.
-inline constexpr int kUnprivilegedUser = 65534;
-
-// Whether this process could become kUnprivilegedUser (tried in a child).
-bool canBecomeUnprivileged();
 
 }  // namespace record_tests

@@ -10,6 +10,7 @@
 
 namespace {
 
+namespace fs = std::filesystem;
 using record_tests::InScratchDirectory;
 using testing_support::readFile;
 using testing_support::writeFile;
@@ -98,6 +99,26 @@ TEST_F(RecordTransfer, FarRecordWithinThirtyTwoBitsReadsAsZeros) {
   records::readRecord(kSlot, 1);
   records::readRecord(kSlot, (1 << 26));  // the last record whose position fits in 32 bits
   EXPECT_EQ(records::fieldText(record), std::string(kLength, '\0'));
+  records::close(kSlot);
+
+  // 255 * 16843009 is 2^32 - 1, the greatest position of 32 bits.
+  records::open(kSlot, "ODD", 255);
+  auto [odd] = records::defineFields(kSlot, {255});
+  records::readRecord(kSlot, 16843009 + 1);
+  EXPECT_EQ(records::fieldText(odd), std::string(255, '\0'));
+}
+
+TEST_F(RecordTransfer, RecordLengthsReachFromOneTo32767) {
+  for (int length : {1, 32767}) {
+    SCOPED_TRACE(length);
+    records::open(kSlot, "ANY", length);
+    auto [whole] = records::defineFields(kSlot, {length});
+    records::fitText(whole, "x");
+    records::writeRecord(kSlot, 2);
+    EXPECT_EQ(records::recordCount(kSlot), 2);
+    records::close(kSlot);
+    fs::remove(scratch / "ANY");
+  }
 }
 
 TEST(TransferFailures, EndTheRunWithTheirCodes) {

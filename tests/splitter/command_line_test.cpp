@@ -68,13 +68,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, CommandLine, testing::ValuesIn(kCommandCases), c
 
 TEST(CommandLineHelp, LeavesAnExistingLogUnsplit) {
   ScratchDirectory scratch;
-  const std::string log = splitter_tests::logRecords({"***** a", "12-13-88 a", "a 1"});
+  const std::string log = testing_support::logRecords({"***** a", "12-13-88 a", "a 1"});
   testing_support::writeFile(scratch / "CALLER", log);
 
   auto run = runDiurnix(scratch.path(), {"/HELP"});
 
   EXPECT_EQ(run.exitStatus, 0) << run.errors;
-  EXPECT_EQ(splitter_tests::filesIn(scratch.path()),
+  EXPECT_EQ(testing_support::filesIn(scratch.path()),
             (std::map<std::string, std::string>{{"CALLER", log}}));
 }
 

@@ -13,8 +13,8 @@
 
 namespace {
 
-using splitter_tests::logRecords;
 using testing_support::logRecord;
+using testing_support::logRecords;
 using testing_support::ScratchDirectory;
 
 // The title box and its two title lines as a plain stream.
@@ -51,11 +51,10 @@ TEST(PlainEcho, ThroughAPipeIsTheRecordsInOrderOnePerLine) {
 TEST(PlainEcho, IntoAFileIsTheSameStream) {
   ScratchDirectory scratch;
   testing_support::writeFile(scratch / "CALLER", kLog);
-  testing_support::ChildOptions here;
-  here.directory = scratch.path();
 
-  auto run = testing_support::runChild(
-      {"/bin/sh", "-c", "exec " + testing_support::shellQuote(DIURNIX_PATH) + " > echo.out"}, here);
+  auto run = testing_support::runIn(
+      scratch.path(),
+      {"/bin/sh", "-c", "exec " + testing_support::shellQuote(DIURNIX_PATH) + " > echo.out"});
 
   EXPECT_EQ(run.exitStatus, 0) << run.errors;
   EXPECT_EQ(testing_support::readFile(scratch / "echo.out"), expectedStream(kEchoed));

@@ -3,20 +3,20 @@
 // failure.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "caller_log_generator.h"
+#include "report_line.h"
 #include "scratch.h"
 #include "splitter_test_support.h"
 #include "tmux_screen.h"
+#include "waiting.h"
 
 namespace {
 
-using splitter_tests::logRecords;
+using testing_support::logRecords;
 using testing_support::ScratchDirectory;
 using testing_support::shellQuote;
 using testing_support::TmuxScreen;
@@ -46,27 +46,12 @@ std::string trimmed(std::string text) {
   return text;
 }
 
-// Keys until the run ends: a key typed before the prompt's pause is over is
-// thrown away, so one key alone could be lost on a slow machine.
-bool pressKeysUntilEnd(const TmuxScreen& screen) {
-  for (int attempt = 0; attempt < 30; ++attempt) {
-    screen.sendKeys("x");
-    if (screen.waitForEnd(std::chrono::seconds(1))) return true;
-  }
-  return false;
-}
-
 // Waits until the run has ended and the terminal has taken in all it wrote:
 // the run hides the cursor first, then writes the text, and shows the cursor
 // again as its last act.
 bool waitForFinishedRun(const TmuxScreen& screen, const std::string& text) {
-  if (!screen.waitForEnd() || !screen.waitForText(text)) return false;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!screen.cursorVisible()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
+  return screen.waitForEnd() && screen.waitForText(text) &&
+         testing_support::waitUntil([&] { return screen.cursorVisible(); });
 }
 
 TEST(Screen, ClosingScreenIsAllThatStaysAfterTheEcho) {
@@ -156,12 +141,13 @@ TEST(Screen, FailureHoldsTheEchoAtTheReturnPrompt) {
     EXPECT_EQ(rows[2 + i], trimmed(echoed[echoed.size() - 19 + i])) << "row " << 3 + i;
   }
   EXPECT_EQ(rows[21], "");
-  EXPECT_TRUE(splitter_tests::endsWithReport("\r\n" + rows[22] + "\r\n", "Bad file name"))
+  EXPECT_TRUE(testing_support::endsWithReport("\r\n" + rows[22] + "\r\n", "Bad file name",
+                                              testing_support::kSplitterModule))
       << rows[22];
   EXPECT_EQ(rows[23], "");
   EXPECT_EQ(rows[24], splitter_tests::kReturnPrompt);
 
-  ASSERT_TRUE(pressKeysUntilEnd(screen));
+  ASSERT_TRUE(screen.pressUntilEnd());
   EXPECT_EQ(screen.exitStatus(), 64);
 }
 

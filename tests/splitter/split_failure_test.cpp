@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "caller_log_generator.h"
+#include "report_line.h"
 #include "scratch.h"
 #include "splitter_test_support.h"
 
@@ -15,10 +16,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using splitter_tests::dayRecords;
-using splitter_tests::endsWithReport;
-using splitter_tests::filesIn;
-using splitter_tests::logRecords;
 using splitter_tests::runDiurnix;
+using testing_support::endsWithReport;
+using testing_support::filesIn;
+using testing_support::kSplitterModule;
+using testing_support::logRecords;
 using testing_support::ScratchDirectory;
 using testing_support::writeFile;
 using Files = std::map<std::string, std::string>;
@@ -41,7 +43,7 @@ TEST(SplitFailure, TwoSeparatorsInARowEndTheRunBeforeThatEntry) {
   auto run = runDiurnix(scratch.path());
 
   EXPECT_EQ(run.exitStatus, 64) << run.errors;
-  EXPECT_TRUE(endsWithReport(run.output, "Bad file name"));
+  EXPECT_TRUE(endsWithReport(run.output, "Bad file name", kSplitterModule));
   EXPECT_EQ(filesIn(scratch.path()),
             (Files{{"CALLER", log},
                    {"12-13-88", dayRecords({"***** first", "12-13-88 first", "first 1"})}}));
@@ -64,7 +66,7 @@ TEST_P(SplitFailureDateKey, WithASlashOrBackslashSearchesAndCreatesNothing) {
   auto run = runDiurnix(work);
 
   EXPECT_EQ(run.exitStatus, 64) << run.errors;
-  EXPECT_TRUE(endsWithReport(run.output, "Bad file name"));
+  EXPECT_TRUE(endsWithReport(run.output, "Bad file name", kSplitterModule));
   EXPECT_EQ(filesIn(work), (Files{{"CALLER", log},
                                   {"12-01-88", dayRecords({"***** ok", "12-01-88 ok", "ok 1"})}}));
   EXPECT_TRUE(fs::is_empty(work / "12" / "13"));
@@ -90,7 +92,7 @@ TEST_P(SplitFailureFullDayFile, OverflowsBeforeTheEntryIsShownOrWritten) {
   auto run = runDiurnix(scratch.path());
 
   EXPECT_EQ(run.exitStatus, 6) << run.errors;
-  EXPECT_TRUE(endsWithReport(run.output, "Overflow"));
+  EXPECT_TRUE(endsWithReport(run.output, "Overflow", kSplitterModule));
   const Files files = filesIn(scratch.path());
   EXPECT_EQ(files.size(), 3u);
   EXPECT_EQ(files.at("CALLER"), log);
@@ -111,7 +113,7 @@ TEST(SplitFailure, ADayFileOf32766RecordsTakesOneRecordOfAThreeRecordEntry) {
   auto run = runDiurnix(scratch.path());
 
   EXPECT_EQ(run.exitStatus, 63) << run.errors;
-  EXPECT_TRUE(endsWithReport(run.output, "Bad record number"));
+  EXPECT_TRUE(endsWithReport(run.output, "Bad record number", kSplitterModule));
   const std::string after = testing_support::readFile(scratch / "12-13-88");
   ASSERT_EQ(after.size(), 32767u * 64);
   EXPECT_TRUE(after.starts_with(before));
@@ -134,7 +136,7 @@ TEST(SplitFailure, ALogOf32768RecordsOverflowsBeforeAnyDayFileExists) {
   auto run = runDiurnix(scratch.path());
 
   EXPECT_EQ(run.exitStatus, 6) << run.errors;
-  EXPECT_TRUE(endsWithReport(run.output, "Overflow"));
+  EXPECT_TRUE(endsWithReport(run.output, "Overflow", kSplitterModule));
   const Files files = filesIn(scratch.path());
   EXPECT_EQ(files.size(), 1u);
   EXPECT_TRUE(files.at("CALLER") == log);

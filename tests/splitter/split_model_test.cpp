@@ -1,7 +1,10 @@
-// DIURNIX against a plain model of the split (modelSplit) over logs made at
-// random from fixed seeds: random bytes in the texts, any terminators,
-// trailing pieces, separators in a row, existing day files with trailing
-// pieces, and now and then a date key with a slash, backslash or wildcard.
+// DIURNIX against the plain model of the split (tests/support/split_model.h):
+// the date keys of its name rule, and logs made at random from fixed seeds:
+// random bytes in the texts, any terminators, trailing pieces, separators in
+// a row, existing day files with trailing pieces, and now and then a date key
+// with a slash, backslash or wildcard.
+#include "split_model.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -17,9 +20,10 @@
 
 namespace {
 
-using splitter_tests::filesIn;
-using splitter_tests::modelSplit;
 using splitter_tests::runDiurnix;
+using testing_support::filesIn;
+using testing_support::logRecords;
+using testing_support::modelSplit;
 using testing_support::ScratchDirectory;
 using testing_support::writeFile;
 
@@ -118,7 +122,7 @@ TEST(SplitModel, RandomLogsGiveTheModelsDayFilesAndStatus) {
 
     auto run = runDiurnix(scratch.path());
 
-    const splitter_tests::SplitResult expected = modelSplit(fixture.log, fixture.dayFiles);
+    const testing_support::SplitOutcome expected = modelSplit(fixture.log, fixture.dayFiles);
     EXPECT_EQ(run.exitStatus, expected.status) << run.errors;
     EXPECT_EQ(filesIn(scratch.path()), expected.files);
     if (expected.status != 0) ++failures;
@@ -126,6 +130,57 @@ TEST(SplitModel, RandomLogsGiveTheModelsDayFilesAndStatus) {
   // The seeds must reach the failure path as well as the normal end.
   EXPECT_GT(failures, 5);
   EXPECT_LT(failures, 100);
+}
+
+// The model's own name rule for date keys, against the real split: each key
+// names its day file, or ends the run with its code after the entry before.
+TEST(SplitModel, DateKeysNameTheDayFilesOfTheNameRules) {
+  struct KeyCase {
+    std::string key;
+    std::string dayFile;  // empty when the key ends the run
+    int status;
+  };
+  const std::vector<KeyCase> cases = {
+      {"12-13-88", "12-13-88", 0},
+      {"ab-cd-ef", "AB-CD-EF", 0},
+      {"\xB0\xDB-13~88", "\xB0\xDB-13~88", 0},
+      {"LPT1-x88", "LPT1-X88", 0},
+      {"ABC.DEFG", "ABC.DEF", 0},
+      {"ab.c    ", "AB.C  ", 0},
+      {"1234567.", "1234567.", 0},
+      {"12/13/88", "", 64},
+      {"lpt1:/88", "", 64},
+      {"12.13.88", "", 64},
+      {".2-13-88", "", 64},
+      {"12:13:88", "", 64},
+      {"12-13-8*", "", 64},
+      {"12-1?-88", "", 64},
+      {"12+13=88", "", 64},
+      {"12\x01"
+       "13-88",
+       "", 64},
+      {"LPT1:-88", "", 68},
+      {"scrn:888", "", 68},
+      {"C:-13-88", "", 68},
+  };
+  const std::string before = logRecords({"***** first", "12-01-88 first", "first 1"});
+  for (const KeyCase& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.key));
+    const std::string log = before + logRecords({"***** keyed", c.key + " keyed", "keyed 1"});
+    ScratchDirectory scratch;
+    writeFile(scratch / "CALLER", log);
+
+    auto run = runDiurnix(scratch.path());
+
+    const testing_support::DayFileName named = testing_support::dayFileName(c.key);
+    EXPECT_EQ(named.name, c.dayFile);
+    EXPECT_EQ(named.failure, c.status);
+    const testing_support::SplitOutcome expected = modelSplit(log);
+    EXPECT_EQ(expected.status, c.status);
+    EXPECT_EQ(expected.files.size(), c.status == 0 ? 3u : 2u);
+    EXPECT_EQ(run.exitStatus, expected.status) << run.errors;
+    EXPECT_EQ(filesIn(scratch.path()), expected.files);
+  }
 }
 
 // The generator's logs with random bytes, odd terminators and a trailing piece.
@@ -146,7 +201,7 @@ TEST(SplitModel, GeneratedLogsWithJunkGiveTheModelsDayFiles) {
 
     auto run = runDiurnix(scratch.path());
 
-    const splitter_tests::SplitResult expected = modelSplit(log, {});
+    const testing_support::SplitOutcome expected = modelSplit(log);
     EXPECT_EQ(run.exitStatus, 0) << run.errors;
     EXPECT_EQ(expected.files.size(), 8u);
     EXPECT_EQ(filesIn(scratch.path()), expected.files);

@@ -9,15 +9,16 @@
 
 #include "caller_log_generator.h"
 #include "scratch.h"
+#include "split_model.h"
 #include "splitter_test_support.h"
 
 namespace {
 
 using splitter_tests::dayRecords;
-using splitter_tests::filesIn;
-using splitter_tests::logRecords;
 using splitter_tests::runDiurnix;
+using testing_support::filesIn;
 using testing_support::logRecord;
+using testing_support::logRecords;
 using testing_support::ScratchDirectory;
 using testing_support::writeFile;
 using Files = std::map<std::string, std::string>;
@@ -147,7 +148,7 @@ TEST(SplitRunLargestLog, SplitsAll32767RecordsCompletely) {
   auto run = runDiurnix(scratch.path());
 
   EXPECT_EQ(run.exitStatus, 0) << run.output.substr(run.output.size() - 200) << run.errors;
-  const splitter_tests::SplitResult expected = splitter_tests::modelSplit(log, {});
+  const testing_support::SplitOutcome expected = testing_support::modelSplit(log);
   ASSERT_EQ(expected.files.size(), 61u);
   const Files found = filesIn(scratch.path());
   ASSERT_EQ(found.size(), expected.files.size());

@@ -1,11 +1,8 @@
-// Helpers of the splitter tests: runs of the built DIURNIX, log and day-file
-// fixtures, a plain model of the split, and the failure report.
+// Helpers of the splitter tests: runs of the built DIURNIX, and log and
+// day-file fixtures. The model of the split is tests/support/split_model.h.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
-#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,29 +25,7 @@ inline constexpr std::string_view kReturnPrompt = "Hit any key to return to syst
 testing_support::ChildResult runDiurnix(const std::filesystem::path& directory,
                                         const std::vector<std::string>& arguments = {});
 
-// Log records of the texts, each ended by the terminator.
-std::string logRecords(const std::vector<std::string>& texts, std::string_view terminator = "\r\n");
-
 // Day-file records of the texts: as the splitter writes them, ended by CR LF.
 std::string dayRecords(const std::vector<std::string>& texts);
-
-// Every ordinary file of a directory by name, with its bytes.
-std::map<std::string, std::string> filesIn(const std::filesystem::path& directory);
-
-// What a split leaves: every file by name (CALLER included), and the exit status.
-struct SplitResult {
-  std::map<std::string, std::string> files;
-  int status = 0;
-};
-
-// The split worked out plainly. It knows only date keys made of characters
-// that need no name rule beyond upper-casing a to z: a key that holds a slash,
-// a backslash or a wildcard ends the run with 64, as the real one does.
-SplitResult modelSplit(const std::string& log, std::map<std::string, std::string> dayFiles);
-
-// Whether the output ends in the report line of the message, as in
-// "\r\nBad file name in module DIURNIX  at address 1A2B:3C4D\r\n", the address
-// being two groups of four capital hex digits.
-testing::AssertionResult endsWithReport(const std::string& output, std::string_view message);
 
 }  // namespace splitter_tests

@@ -95,4 +95,10 @@ ChildResult runChild(const std::vector<std::string>& command, const ChildOptions
   return result;
 }
 
+ChildResult runIn(const std::filesystem::path& directory, const std::vector<std::string>& command) {
+  ChildOptions options;
+  options.directory = directory;
+  return runChild(command, options);
+}
+
 }  // namespace testing_support

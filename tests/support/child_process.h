@@ -26,6 +26,9 @@ struct ChildResult {
 
 ChildResult runChild(const std::vector<std::string>& command, const ChildOptions& options = {});
 
+// The command with directory as its current directory, nothing else set.
+ChildResult runIn(const std::filesystem::path& directory, const std::vector<std::string>& command);
+
 // The parts of a run: reads the child's output and error pipes until both
 // end (closing them), and waits for the child to end.
 void readToEnd(int output, int errors, ChildResult& result);

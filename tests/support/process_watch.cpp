@@ -2,18 +2,41 @@
 
 #include <sys/syscall.h>
 
+#include <filesystem>
 #include <fstream>
-#include <thread>
+#include <sstream>
 
 namespace testing_support {
 
-char processState(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+namespace {
+
+// The fields of /proc/<pid>/stat after the name: state, parent, group, ...
+// The name may hold blanks and brackets.
+std::istringstream statusAfterName(const std::filesystem::path& process) {
+  std::ifstream in(process / "stat");
   std::string line;
-  if (!std::getline(in, line)) return 0;
-  // pid (name) state ...; the name may hold blanks and brackets.
-  std::size_t close = line.rfind(')');
-  return close == std::string::npos || close + 2 >= line.size() ? 0 : line[close + 2];
+  std::getline(in, line);
+  const std::size_t close = line.rfind(')');
+  return std::istringstream(close == std::string::npos ? "" : line.substr(close + 1));
+}
+
+}  // namespace
+
+char processState(pid_t pid) {
+  char state = 0;
+  statusAfterName("/proc/" + std::to_string(pid)) >> state;
+  return state;
+}
+
+bool groupRunning(pid_t group) {
+  std::error_code error;
+  for (const auto& process : std::filesystem::directory_iterator("/proc", error)) {
+    char state = 0;
+    pid_t parent = 0, processGroup = 0;
+    if (!(statusAfterName(process.path()) >> state >> parent >> processGroup)) continue;
+    if (processGroup == group && state != 'Z' && state != 'X') return true;
+  }
+  return false;
 }
 
 namespace {
@@ -61,15 +84,6 @@ bool waitingForKey(pid_t pid) {
 bool writingStandardOutput(pid_t pid) {
   const CurrentCall call = currentCall(pid);
   return call.number == SYS_write && call.first == 1;
-}
-
-bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
 }
 
 }  // namespace testing_support

@@ -1,12 +1,9 @@
-// What a test sees of a running process from outside: its state, the
-// call that it is in (/proc/<pid>/syscall, which needs the right to trace
-// it), and a wait for a condition with a deadline.
+// What another process is doing, read from /proc: its state and the system
+// call it waits in. A process that is running (not blocked) shows no call.
 #pragma once
 
 #include <sys/types.h>
 
-#include <chrono>
-#include <functional>
 #include <string>
 
 namespace testing_support {
@@ -15,7 +12,12 @@ namespace testing_support {
 // waited for), or 0 when there is no such process.
 char processState(pid_t pid);
 
-// Why the calls that the process is in cannot be seen; empty when they can.
+// Whether some process of the process group has not ended yet (one that
+// ended but was not waited for counts as ended).
+bool groupRunning(pid_t group);
+
+// Why the calls that the process is in cannot be seen (/proc/<pid>/syscall
+// needs the right to trace it); empty when they can.
 std::string whyCallsUnseen(pid_t pid);
 
 // Whether the process waits for a key: in a read of its standard input, or
@@ -25,9 +27,5 @@ bool waitingForKey(pid_t pid);
 
 // Whether the process is inside a write to its standard output.
 bool writingStandardOutput(pid_t pid);
-
-// Polls the condition until it holds; false when the time runs out first.
-bool waitUntil(const std::function<bool()>& condition,
-               std::chrono::milliseconds timeout = std::chrono::seconds(30));
 
 }  // namespace testing_support

@@ -48,12 +48,34 @@ void writeFile(const std::filesystem::path& path, std::string_view bytes) {
   if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 
+Files filesIn(const std::filesystem::path& directory) {
+  Files files;
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+    if (entry.is_regular_file()) files[entry.path().filename().string()] = readFile(entry.path());
+  }
+  return files;
+}
+
+std::set<std::string> namesIn(const std::filesystem::path& directory) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
 std::string logRecord(std::string_view text, std::string_view terminator) {
   std::string record(text.substr(0, 62));
   record.resize(62, ' ');
   std::string end(terminator.substr(0, 2));
   end.resize(2, ' ');
   return record + end;
+}
+
+std::string logRecords(const std::vector<std::string>& texts, std::string_view terminator) {
+  std::string log;
+  for (const std::string& text : texts) log += logRecord(text, terminator);
+  return log;
 }
 
 }  // namespace testing_support

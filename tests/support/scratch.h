@@ -3,8 +3,11 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
+#include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace testing_support {
 
@@ -37,7 +40,19 @@ class CurrentDirectory {
 std::string readFile(const std::filesystem::path& path);
 void writeFile(const std::filesystem::path& path, std::string_view bytes);
 
+// Files by name, with their bytes.
+using Files = std::map<std::string, std::string>;
+
+// Every ordinary file of a directory (not what lies below it).
+Files filesIn(const std::filesystem::path& directory);
+
+// The names of all entries of a directory, of whatever kind.
+std::set<std::string> namesIn(const std::filesystem::path& directory);
+
 // One 64-byte log record: the text cut or blank-padded to 62 bytes, then the terminator.
 std::string logRecord(std::string_view text, std::string_view terminator = "\r\n");
+
+// Log records of the texts, each ended by the terminator.
+std::string logRecords(const std::vector<std::string>& texts, std::string_view terminator = "\r\n");
 
 }  // namespace testing_support

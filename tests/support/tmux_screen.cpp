@@ -4,13 +4,14 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
-#include <thread>
+#include <string>
+
+#include "process_watch.h"
 
 namespace testing_support {
 namespace {
@@ -35,8 +36,11 @@ std::string shellQuote(const std::string& word) {
 
 TmuxScreen::TmuxScreen(int columns, int rows, const std::string& command,
                        const std::filesystem::path& directory) {
-  static std::atomic<int> sessions{0};
-  socket_ = "callerlog-" + std::to_string(::getpid()) + "-" + std::to_string(sessions++);
+  std::string pattern = (std::filesystem::temp_directory_path() / "tmux-screen-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  home_ = pattern;
+  socket_ = home_ / "socket";
+  statusFile_ = home_ / "status";
   // A placeholder first, so that remain-on-exit is set before the command can end.
   tmux("new-session -d -x " + std::to_string(columns) + " -y " + std::to_string(rows) + " -c " +
        shellQuote(directory.string()) + " 'sleep 600'");
@@ -44,28 +48,28 @@ TmuxScreen::TmuxScreen(int columns, int rows, const std::string& command,
   tmux("resize-window -x " + std::to_string(columns) + " -y " + std::to_string(rows));
   // The pane outlives the command, showing what it left, and the exit status
   // goes to a file.
-  statusFile_ = std::filesystem::temp_directory_path() / (socket_ + ".status");
-  std::filesystem::remove(statusFile_);
+  const std::string part = shellQuote(statusFile_.string() + ".part");
+  // The locale and the terminal hold for every command of the line.
   const std::string wrapped = "export LC_ALL=C.UTF-8 TERM=screen; " + command + "; echo $? > " +
-                              shellQuote(statusFile_.string() + ".part") + "; mv " +
-                              shellQuote(statusFile_.string() + ".part") + " " +
-                              shellQuote(statusFile_.string()) + "; exec sleep 600";
+                              part + "; mv " + part + " " + shellQuote(statusFile_.string()) +
+                              "; exec sleep 600";
   tmux("respawn-pane -k -c " + shellQuote(directory.string()) + " " + shellQuote(wrapped));
+  panePid_ = static_cast<pid_t>(std::strtol(format("#{pane_pid}").c_str(), nullptr, 10));
 }
 
 TmuxScreen::~TmuxScreen() {
+  // A command that still runs gets the terminal's hang-up. The test removes
+  // its directory next, so wait until nothing of the pane can write there.
+  const bool running = panePid_ > 0 && !ended();
   tmux("kill-server");
+  if (running) waitUntil([&] { return !groupRunning(panePid_); });
   std::error_code ignored;
-  std::filesystem::remove(statusFile_, ignored);
-  // kill-server leaves the socket file behind.
-  const char* base = std::getenv("TMUX_TMPDIR");
-  std::filesystem::path sockets =
-      std::filesystem::path(base && *base ? base : "/tmp") / ("tmux-" + std::to_string(::getuid()));
-  std::filesystem::remove(sockets / socket_, ignored);
+  std::filesystem::remove_all(home_, ignored);
 }
 
 std::string TmuxScreen::tmux(const std::string& arguments) const {
-  return runCapturing("tmux -u -L " + socket_ + " -f /dev/null " + arguments + " 2>&1");
+  return runCapturing("tmux -u -S " + shellQuote(socket_.string()) + " -f /dev/null " + arguments +
+                      " 2>&1");
 }
 
 std::string TmuxScreen::format(const std::string& text) const {
@@ -104,19 +108,25 @@ void TmuxScreen::typeText(const std::string& text) const {
   tmux("send-keys -t 0 -l " + shellQuote(text));
 }
 
+bool TmuxScreen::pressUntilEnd(const std::string& key) const {
+  return waitUntil([&] {
+    sendKeys(key);
+    return waitForEnd(std::chrono::seconds(1));
+  });
+}
+
 bool TmuxScreen::resize(int columns, int rows, std::chrono::milliseconds timeout) const {
   tmux("resize-window -x " + std::to_string(columns) + " -y " + std::to_string(rows));
   const int handle =
       ::open(format("#{pane_tty}").c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (handle < 0) return false;
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  bool resized = false;
-  while (!resized && std::chrono::steady_clock::now() < deadline) {
-    winsize size{};
-    resized =
-        ::ioctl(handle, TIOCGWINSZ, &size) == 0 && size.ws_col == columns && size.ws_row == rows;
-    if (!resized) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+  const bool resized = waitUntil(
+      [&] {
+        winsize size{};
+        return ::ioctl(handle, TIOCGWINSZ, &size) == 0 && size.ws_col == columns &&
+               size.ws_row == rows;
+      },
+      timeout);
   ::close(handle);
   return resized;
 }
@@ -143,23 +153,18 @@ int TmuxScreen::exitStatus() const {
 }
 
 bool TmuxScreen::waitForEnd(std::chrono::milliseconds timeout) const {
-  auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (!ended()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
+  return waitUntil([&] { return ended(); }, timeout);
 }
 
 bool TmuxScreen::waitForText(const std::string& text, std::chrono::milliseconds timeout) const {
-  auto deadline = std::chrono::steady_clock::now() + timeout;
-  for (;;) {
-    for (const std::string& row : rows()) {
-      if (row.find(text) != std::string::npos) return true;
-    }
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+  return waitUntil(
+      [&] {
+        for (const std::string& row : rows()) {
+          if (row.find(text) != std::string::npos) return true;
+        }
+        return false;
+      },
+      timeout);
 }
 
 }  // namespace testing_support

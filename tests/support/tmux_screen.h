@@ -1,7 +1,10 @@
 // A program running in a real terminal: a pane of a private tmux server, of a
-// fixed size, UTF-8, read back with capture-pane.
+// fixed size, UTF-8, read back with capture-pane. The server's socket and the
+// command's exit status lie in a directory of the screen's own, so that no
+// other test, run or user of the machine can meet them.
 #pragma once
 
+#include <sys/types.h>
 #include <termios.h>
 
 #include <chrono>
@@ -9,6 +12,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "waiting.h"
 
 namespace testing_support {
 
@@ -34,12 +39,15 @@ class TmuxScreen {
   void sendKeys(const std::string& keys) const;
   // Text typed as it stands.
   void typeText(const std::string& text) const;
+  // Presses the key again and again until the command ends; false on timeout.
+  // A key typed before a prompt's pause is over is thrown away, so one key
+  // alone could be lost on a slow machine.
+  bool pressUntilEnd(const std::string& key = "x") const;
 
   // Makes the pane columns x rows, as a sysop resizing the window does, and
   // waits until the pane's terminal has that size too (tmux may tell the
   // terminal later than it resizes the pane); false on timeout.
-  bool resize(int columns, int rows,
-              std::chrono::milliseconds timeout = std::chrono::seconds(20)) const;
+  bool resize(int columns, int rows, std::chrono::milliseconds timeout = kPatience) const;
 
   // A tmux format ("#{scroll_region_lower}") expanded for the pane.
   std::string format(const std::string& text) const;
@@ -49,15 +57,16 @@ class TmuxScreen {
   bool ended() const;
   int exitStatus() const;  // valid once ended
   // Waits until the command ends; false on timeout.
-  bool waitForEnd(std::chrono::milliseconds timeout = std::chrono::seconds(20)) const;
+  bool waitForEnd(std::chrono::milliseconds timeout = kPatience) const;
   // Waits until some row holds the text; false on timeout.
-  bool waitForText(const std::string& text,
-                   std::chrono::milliseconds timeout = std::chrono::seconds(20)) const;
+  bool waitForText(const std::string& text, std::chrono::milliseconds timeout = kPatience) const;
 
  private:
   std::string tmux(const std::string& arguments) const;
 
-  std::string socket_;
+  std::filesystem::path home_;  // the socket and the status file
+  pid_t panePid_ = 0;           // the leader of the pane's process group
+  std::filesystem::path socket_;
   std::filesystem::path statusFile_;
 };
 

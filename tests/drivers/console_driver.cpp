@@ -6,8 +6,8 @@
 // Besides the console steps:
 //   wait NAME    sends what the terminal has gathered, creates NAME.reached
 //                (holding the driver's process id) and waits until a file
-//                NAME appears, so that a test can look at the screen in the
-//                middle of the run
+//                NAME appears (or the terminal hangs up), so that a test can
+//                look at the screen in the middle of the run
 //   typed COUNT  sends what the terminal has gathered and waits until at
 //                least COUNT bytes of typed lines wait on standard input
 // Both waits are safe points of the run, as a record operation is: a stop
@@ -46,11 +46,21 @@ std::string argumentOf(const std::string& step) {
   return step.substr(blank + 1);
 }
 
+// Whether standard input is still a terminal that can be read: a hang-up
+// ends that.
+bool keyboardThere() {
+  int waiting = 0;
+  return ::ioctl(STDIN_FILENO, FIONREAD, &waiting) == 0;
+}
+
 void waitFor(const std::string& name) {
   console().flush();
   std::ofstream(name + ".reached.part") << ::getpid() << '\n';
   std::filesystem::rename(name + ".reached.part", name + ".reached");
-  while (!std::filesystem::exists(name)) {
+  // A test that ends without letting the run go on hangs up its terminal:
+  // the run goes on then instead of waiting forever.
+  const bool atTerminal = keyboardThere();
+  while (!std::filesystem::exists(name) && (!atTerminal || keyboardThere())) {
     atSafePoint();
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }

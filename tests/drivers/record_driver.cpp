@@ -5,12 +5,10 @@
 //   open SLOT NAME LENGTH     fields SLOT W1[,W2...]   fit SLOT INDEX TEXT
 //   show SLOT INDEX           read SLOT N              write SLOT N
 //   count SLOT                close SLOT               delete NAME
-//   become UID                (gives up root for that user id)
 //
 // A normal end closes everything and exits 0; a misuse of the driver itself
 // exits 120. Output goes straight to the handle, unbuffered, so that it stands
 // before any failure report.
-#include <grp.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -82,13 +80,6 @@ std::vector<records::Field> defineAll(int slot, const std::vector<int>& widths) 
   }
 }
 
-void become(int uid) {
-  auto id = static_cast<uid_t>(uid);
-  if (::setgroups(0, nullptr) != 0 || ::setgid(id) != 0 || ::setuid(id) != 0) {
-    misuse("cannot become the user");
-  }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -133,8 +124,6 @@ int main(int argc, char** argv) {
       records::close(number(next()));
     } else if (operation == "delete") {
       records::deleteFile(next());
-    } else if (operation == "become") {
-      become(number(next()));
     } else {
       misuse("unknown operation");
     }

@@ -1,0 +1,37 @@
+# shellcheck shell=sh
+# Sourced by the install tests.
+
+# faketime_library: prints the path of libfaketime.so.1 for this machine's
+# architecture, or fails. The tests preload it (LD_PRELOAD with FAKETIME)
+# rather than start the faketime wrapper, which refuses to run once a killed
+# wrapper left its shared-memory name behind.
+faketime_library() {
+  multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH 2>/dev/null ||
+    gcc -print-multiarch 2>/dev/null || true)
+  for candidate in "/usr/lib/$multiarch/faketime/libfaketime.so.1" \
+    /usr/lib/*/faketime/libfaketime.so.1 /usr/lib/faketime/libfaketime.so.1; do
+    if [ -f "$candidate" ]; then
+      echo "$candidate"
+      return 0
+    fi
+  done
+  echo "libfaketime.so.1 is not installed (Debian package libfaketime)" >&2
+  return 1
+}
+
+# make_package CPACK BUILD_DIR OUT_DIR: makes the Debian package of the build
+# into OUT_DIR and prints its path; fails, telling why, unless cpack made
+# exactly one .deb.
+make_package() {
+  if ! "$1" --config "$2/CPackConfig.cmake" -B "$3" >"$3.log" 2>&1; then
+    cat "$3.log" >&2
+    echo "cpack failed" >&2
+    return 1
+  fi
+  set -- "$3"/*.deb
+  if [ $# -ne 1 ] || [ ! -f "$1" ]; then
+    echo "cpack made no single .deb: $*" >&2
+    return 1
+  fi
+  echo "$1"
+}
