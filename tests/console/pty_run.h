@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "waiting.h"
+
 namespace console_testing {
 
 class PtyRun {
@@ -28,9 +30,9 @@ class PtyRun {
   // Reads until the console driver has reached "wait NAME" and everything that
   // it wrote before has arrived; false on timeout.
   bool readUntilPaused(const std::string& name,
-                       std::chrono::milliseconds timeout = std::chrono::seconds(60));
+                       std::chrono::milliseconds timeout = testing_support::kPatience);
   // Reads until the program has ended and its terminal is closed; false on timeout.
-  bool readUntilEnd(std::chrono::milliseconds timeout = std::chrono::seconds(60));
+  bool readUntilEnd(std::chrono::milliseconds timeout = testing_support::kPatience);
   int exitStatus() const { return exitStatus_; }  // valid after readUntilEnd
 
   // Every byte that the program has written so far.

@@ -26,33 +26,35 @@ std::string codes(int first, int last, std::initializer_list<int> except = {}) {
   return text;
 }
 
+std::vector<std::string> joined(std::vector<std::string> first,
+                                const std::vector<std::string>& then) {
+  first.insert(first.end(), then.begin(), then.end());
+  return first;
+}
+
 }  // namespace
+
+std::vector<std::string> titleBoxAndWindow() {
+  return {"clear",
+          "hide",
+          "title",
+          "locate 2 3",
+          "print Title line",
+          "locate 3 3",
+          "print Second title line",
+          "locate 25 1",
+          "print row 25 text",
+          "locate 5 1",
+          "window 5 24",
+          "lines 1 45"};
+}
 
 const std::vector<Script>& screenScripts() {
   static const std::vector<Script> all = {
       {"TitleBoxAndAScrolledWindow",
-       {"clear",
-        "hide",
-        "title",
-        "locate 2 3",
-        "print Title line",
-        "locate 3 3",
-        "print Second title line",
-        "locate 25 1",
-        "print row 25 text",
-        "locate 5 1",
-        "window 5 24",
-        "lines 1 45",
-        "wait mid",
-        "lines 46 48",
-        "reset",
-        "clear",
-        "title",
-        "locate 2 3",
-        "print Closing",
-        "locate 6 1",
-        "line Closing line",
-        "end"}},
+       joined(titleBoxAndWindow(),
+              {"wait mid", "lines 46 48", "reset", "clear", "title", "locate 2 3", "print Closing",
+               "locate 6 1", "line Closing line", "end"})},
       {"Row24StaysWhenRow25IsBlanked",
        {"clear", "hide", "locate 24 1", "print row 24 stays", "locate 25 1", "print row 25 text",
         "locate 5 1", "window 5 23", "lines 1 30", "clear", "lines 31 33", "wait mid", "end"}},

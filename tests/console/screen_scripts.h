@@ -17,6 +17,10 @@ struct Script {
 
 const std::vector<Script>& screenScripts();
 
+// The opening of a run as the splitter's: a title box above a window of rows
+// 5 to 24, row 25 written, and 45 lines echoed in the window.
+std::vector<std::string> titleBoxAndWindow();
+
 // A shell command (with its "; ") that leaves text on every cell of a pane of
 // up to 100 x 50, as an earlier command would.
 inline const std::string kFillPaneCommand =

@@ -13,6 +13,7 @@
 
 #include "console.h"
 #include "console_script.h"
+#include "keyboard_read.h"
 #include "process_watch.h"
 #include "scratch.h"
 #include "screen_scripts.h"
@@ -26,27 +27,16 @@ using console_script::shownRows;
 using testing_support::processState;
 using testing_support::ScratchDirectory;
 using testing_support::TmuxScreen;
-using testing_support::waitingForKey;
 using testing_support::waitUntil;
 
 // A run whose echo goes on in its window after each pause.
-const std::vector<std::string> kSteps = {"clear",
-                                         "hide",
-                                         "title",
-                                         "locate 2 3",
-                                         "print Title line",
-                                         "locate 3 3",
-                                         "print Second title line",
-                                         "locate 25 1",
-                                         "print row 25 text",
-                                         "locate 5 1",
-                                         "window 5 24",
-                                         "lines 1 45",
-                                         "wait mid",
-                                         "typed 4",
-                                         "lines 46 70",
-                                         "wait late",
-                                         "end"};
+const std::vector<std::string> kSteps = [] {
+  std::vector<std::string> steps = titleBoxAndWindow();
+  for (const char* step : {"wait mid", "typed 4", "lines 46 70", "wait late", "end"}) {
+    steps.push_back(step);
+  }
+  return steps;
+}();
 
 std::vector<std::string> shownAt(const std::string& pause, const PaneSize& size) {
   return shownRows(modelAfter(stepsBefore(kSteps, pause)), size.rows, size.columns);
@@ -158,7 +148,8 @@ TEST(SignalsAtTheReturnPrompt, LeaveTheReportAndTheWait) {
   const pid_t driver = driverAt(scratch, "ready");
   resume(scratch.path(), "ready");
   ASSERT_TRUE(screen.waitForText("Hit any key to return to system"));
-  ASSERT_TRUE(waitUntil([&] { return waitingForKey(driver); }));
+  ASSERT_NO_FATAL_FAILURE(frame_testing::awaitKeyWait(scratch.path()));
+  if (IsSkipped()) return;
 
   ASSERT_EQ(::kill(driver, SIGTSTP), 0);
   ASSERT_TRUE(waitUntil([&] { return processState(driver) == 'T'; }));
@@ -170,7 +161,7 @@ TEST(SignalsAtTheReturnPrompt, LeaveTheReportAndTheWait) {
 
   screen.typeText("fg\n");
   // The prompt waits for a key again, in single keys.
-  ASSERT_TRUE(waitUntil([&] { return waitingForKey(driver); }));
+  ASSERT_NO_FATAL_FAILURE(frame_testing::awaitKeyWait(scratch.path()));
   std::optional<termios> again = screen.terminalMode();
   ASSERT_TRUE(again);
   EXPECT_FALSE(again->c_lflag & ICANON);
