@@ -110,6 +110,11 @@ TEST(ReportAddress, IsTwoGroupsOfFourCapitalHexDigitsPerLine) {
   EXPECT_TRUE(isReportAddress(reportAddress(first))) << reportAddress(first);
   EXPECT_EQ(reportAddress(first), reportAddress(first));
   EXPECT_NE(reportAddress(first), reportAddress(second));
+  // The same source file gives the same address wherever it was built from.
+  EXPECT_EQ(reportAddress({"/build/one/splitter/splitter.cpp", 57}),
+            reportAddress({"../two/splitter.cpp", 57}));
+  EXPECT_NE(reportAddress({"splitter/splitter.cpp", 57}),
+            reportAddress({"collector/collector.cpp", 57}));
 }
 
 TEST(FailureReport, IsWrittenBeforeTheOpenFilesAreClosed) {
