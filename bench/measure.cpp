@@ -1,8 +1,9 @@
 // Runs a command once and prints its wall time in seconds, its peak resident
 // memory in KiB, and (with --pty) the bytes it wrote to a pseudo-terminal of
-// 80 x 25 that this program drains.
+// 80 x 25 that this program drains; the command sees TERM=xterm there, or the
+// type that --term names.
 //
-//   measure [--pty] -- command [arguments...]
+//   measure [--pty] [--term TYPE] -- command [arguments...]
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
@@ -18,17 +19,20 @@
 
 int main(int argc, char** argv) {
   bool pty = false;
+  const char* term = "xterm";
   int first = 1;
   for (; first < argc; ++first) {
     if (std::strcmp(argv[first], "--pty") == 0) {
       pty = true;
+    } else if (std::strcmp(argv[first], "--term") == 0 && first + 1 < argc) {
+      term = argv[++first];
     } else if (std::strcmp(argv[first], "--") == 0) {
       ++first;
       break;
     }
   }
   if (first >= argc) {
-    std::fprintf(stderr, "usage: measure [--pty] -- command [arguments...]\n");
+    std::fprintf(stderr, "usage: measure [--pty] [--term TYPE] -- command [arguments...]\n");
     return 2;
   }
 
@@ -55,7 +59,7 @@ int main(int argc, char** argv) {
       ::dup2(slave, 1);
       ::close(slave);
       ::close(master);
-      ::setenv("TERM", "xterm", 1);
+      ::setenv("TERM", term, 1);
     } else {
       int null = ::open("/dev/null", O_RDWR);
       ::dup2(null, 0);

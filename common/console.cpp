@@ -44,10 +44,12 @@ void Console::moveCursor(int row, int column) {
   if (terminal_) terminal_->cursorPlaced();
 }
 
-void Console::blankRow(int row) {
-  rowAt(row).codes.fill(' ');
-  rowAt(row).attributes.fill(blankAttribute_);
-  if (terminal_) terminal_->rowBlanked(row);
+void Console::blankRows(int first, int last) {
+  for (int row = first; row <= last; ++row) {
+    rowAt(row).codes.fill(' ');
+    rowAt(row).attributes.fill(blankAttribute_);
+  }
+  if (terminal_) terminal_->rowsBlanked(first, last);
 }
 
 void Console::scrollWindow() {
@@ -185,8 +187,15 @@ void Console::printLine(std::string_view text) {
 
 void Console::clearScreen() {
   use();
-  for (int row = windowTop_; row <= windowBottom_; ++row) blankRow(row);
-  if (!keyLabelsShown_ && windowBottom_ < kLabelRow) blankRow(kLabelRow);
+  // The window and the label row in one piece where they meet, so that the
+  // terminal can clear them at once.
+  const bool labelRowToo = !keyLabelsShown_ && windowBottom_ < kLabelRow;
+  if (labelRowToo && windowBottom_ == kLabelRow - 1) {
+    blankRows(windowTop_, kLabelRow);
+  } else {
+    blankRows(windowTop_, windowBottom_);
+    if (labelRowToo) blankRows(kLabelRow, kLabelRow);
+  }
   moveCursor(windowTop_, 1);
 }
 
@@ -237,7 +246,7 @@ void Console::drawTitleBox(Where where) {
 }
 
 void Console::reinitialise() {
-  for (int row = 1; row <= kRows; ++row) blankRow(row);
+  blankRows(1, kRows);
   windowTop_ = 1;
   windowBottom_ = kRows - 1;
   moveCursor(1, 1);
@@ -254,7 +263,7 @@ void Console::selectTextMode(int mode, int colourSwitch, int /*page*/, Where whe
 
 void Console::hideKeyLabels() {
   use();
-  if (keyLabelsShown_) blankRow(kLabelRow);
+  if (keyLabelsShown_) blankRows(kLabelRow, kLabelRow);
   keyLabelsShown_ = false;
 }
 

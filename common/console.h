@@ -104,7 +104,7 @@ class Console {
   void use();
   void lineEnd();
   void scrollWindow();
-  void blankRow(int row);
+  void blankRows(int first, int last);
   void writeCharacter(std::uint8_t code);
   void writeRun(std::string_view codes);  // printable, and fitting in the row
   void control(std::uint8_t code);

@@ -32,6 +32,78 @@ constexpr std::array<char32_t, 129> kHigh{
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,  // 248
 };
 
+// The box-drawing characters 179 to 218 by the arms their lines reach out with.
+enum Arm : std::uint8_t { kUp = 1, kDown = 2, kLeft = 4, kRight = 8 };
+constexpr std::uint8_t kFirstBox = 179;
+constexpr std::uint8_t kLastBox = 218;
+constexpr std::uint8_t kAll = kUp | kDown | kLeft | kRight;
+constexpr std::array<std::uint8_t, kLastBox - kFirstBox + 1> kBoxArms{
+    kUp | kDown,
+    kUp | kDown | kLeft,
+    kUp | kDown | kLeft,  // 179 │ ┤ ╡
+    kUp | kDown | kLeft,
+    kDown | kLeft,
+    kDown | kLeft,  // 182 ╢ ╖ ╕
+    kUp | kDown | kLeft,
+    kUp | kDown,
+    kDown | kLeft,  // 185 ╣ ║ ╗
+    kUp | kLeft,
+    kUp | kLeft,
+    kUp | kLeft,  // 188 ╝ ╜ ╛
+    kDown | kLeft,
+    kUp | kRight,
+    kUp | kLeft | kRight,  // 191 ┐ └ ┴
+    kDown | kLeft | kRight,
+    kUp | kDown | kRight,
+    kLeft | kRight,  // 194 ┬ ├ ─
+    kAll,
+    kUp | kDown | kRight,
+    kUp | kDown | kRight,  // 197 ┼ ╞ ╟
+    kUp | kRight,
+    kDown | kRight,
+    kUp | kLeft | kRight,  // 200 ╚ ╔ ╩
+    kDown | kLeft | kRight,
+    kUp | kDown | kRight,
+    kLeft | kRight,  // 203 ╦ ╠ ═
+    kAll,
+    kUp | kLeft | kRight,
+    kUp | kLeft | kRight,  // 206 ╬ ╧ ╨
+    kDown | kLeft | kRight,
+    kDown | kLeft | kRight,
+    kUp | kRight,  // 209 ╤ ╥ ╙
+    kUp | kRight,
+    kDown | kRight,
+    kDown | kRight,  // 212 ╘ ╒ ╓
+    kAll,
+    kAll,
+    kUp | kLeft,     // 215 ╫ ╪ ┘
+    kDown | kRight,  // 218 ┌
+};
+
+bool isBox(std::uint8_t code) {
+  return code >= kFirstBox && code <= kLastBox;
+}
+
+std::uint8_t arms(std::uint8_t code) {
+  return kBoxArms[code - kFirstBox];
+}
+
+// Codes 0 to 31 and 127 to 255 (the box-drawing characters apart); '?' where
+// no ASCII character comes near.
+constexpr std::string_view kLowAscii = " \?\?\?\?\?\?*\?o\?\?\?\?\?*><|!\?\?-\?^v><\?-^v";
+constexpr std::string_view kHighAscii =
+    "\?"                   // 127 ⌂
+    "CueaaaaceeeiiiAA"     // 128 Ç ü é â ä à å ç ê ë è ï î ì Ä Å
+    "EaAooouuyOUc\?YPf"    // 144 É æ Æ ô ö ò û ù ÿ Ö Ü ¢ £ ¥ ₧ ƒ
+    "aiounNao\?--\?\?!<>"  // 160 á í ó ú ñ Ñ ª º ¿ ⌐ ¬ ½ ¼ ¡ « »
+    "###";                 // 176 ░ ▒ ▓
+constexpr std::string_view kTopAscii =
+    "#####"                         // 219 █ ▄ ▌ ▐ ▀
+    "aB\?\?\?\?u\?\?\?\?\?\?\?e\?"  // 224 α ß Γ π Σ σ µ τ Φ Θ Ω δ ∞ φ ε ∩
+    "=+><\?\?/~o..\?n2# ";  // 240 ≡ ± ≥ ≤ ⌠ ⌡ ÷ ≈ ° ∙ · √ ⁿ ² ■ nbsp
+static_assert(kLowAscii.size() == 32 && kHighAscii.size() == kFirstBox - 127 &&
+              kTopAscii.size() == 255 - kLastBox);
+
 std::string encode(char32_t point) {
   std::string bytes;
   if (point < 0x80) {
@@ -67,6 +139,72 @@ char32_t codePoint(std::uint8_t code) {
 
 std::string_view utf8(std::uint8_t code) {
   return encodedTable()[code];
+}
+
+char nearestAscii(std::uint8_t code) {
+  if (code < 32) return kLowAscii[code];
+  if (code < 127) return static_cast<char>(code);
+  if (code < kFirstBox) return kHighAscii[code - 127];
+  if (isBox(code)) {
+    switch (arms(code)) {
+      case kLeft | kRight:
+        return code == kDoubleHorizontal ? '=' : '-';
+      case kUp | kDown:
+        return '|';
+      default:
+        return '+';
+    }
+  }
+  return kTopAscii[code - kLastBox - 1];
+}
+
+char alternateKey(std::uint8_t code) {
+  if (isBox(code)) {
+    switch (arms(code)) {
+      case kLeft | kRight:
+        return 'q';
+      case kUp | kDown:
+        return 'x';
+      case kDown | kRight:
+        return 'l';
+      case kDown | kLeft:
+        return 'k';
+      case kUp | kRight:
+        return 'm';
+      case kUp | kLeft:
+        return 'j';
+      case kUp | kDown | kRight:
+        return 't';
+      case kUp | kDown | kLeft:
+        return 'u';
+      case kUp | kLeft | kRight:
+        return 'v';
+      case kDown | kLeft | kRight:
+        return 'w';
+      default:
+        return 'n';
+    }
+  }
+  switch (code) {
+    case 176:  // ░
+    case 177:  // ▒
+    case 178:  // ▓
+      return 'a';
+    case 219:
+      return '0';  // █
+    case 241:
+      return 'g';  // ±
+    case 242:
+      return 'z';  // ≥
+    case 243:
+      return 'y';  // ≤
+    case 248:
+      return 'f';  // °
+    case 250:
+      return '~';  // ·
+    default:
+      return 0;
+  }
 }
 
 }  // namespace cp437

@@ -5,45 +5,102 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include "run_end.h"
+#include "terminal_signals.h"
 
 namespace keyboard {
+namespace {
+
+// Single keys without echo, the interrupt key counting as a key, over the
+// mode found; nothing where standard input has no mode.
+class KeyMode {
+ public:
+  KeyMode() { enter(); }
+  ~KeyMode() { leave(); }
+  KeyMode(const KeyMode&) = delete;
+  KeyMode& operator=(const KeyMode&) = delete;
+
+  void enter() {
+    set_ = ::tcgetattr(STDIN_FILENO, &found_) == 0;
+    if (!set_) return;
+    termios raw = found_;
+    raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ISIG | IEXTEN));
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+  }
+  void leave() {
+    if (set_) ::tcsetattr(STDIN_FILENO, TCSANOW, &found_);
+    set_ = false;
+  }
+
+ private:
+  termios found_{};
+  bool set_ = false;
+};
+
+timespec duration(std::chrono::steady_clock::duration length) {
+  const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(length).count();
+  return {static_cast<time_t>(nanoseconds / 1000000000),
+          static_cast<long>(nanoseconds % 1000000000)};
+}
+
+}  // namespace
 
 bool bothStandardStreamsAreTerminals() {
   return ::isatty(STDIN_FILENO) == 1 && ::isatty(STDOUT_FILENO) == 1;
 }
 
 void waitForFreshKey(std::chrono::milliseconds pause) {
-  termios saved{};
-  const bool canSetMode = ::tcgetattr(STDIN_FILENO, &saved) == 0;
-  if (canSetMode) {
-    termios raw = saved;
-    // No echo, no line editing, and the interrupt key counts as a key.
-    raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ISIG | IEXTEN));
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
-    ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
-  }
-  // The stop signals get through only while the wait sleeps, so that one
-  // arriving between the check and the sleep still ends it.
-  const sigset_t stops = stopSignals();
+  KeyMode mode;
+  // The signals get through only while the wait sleeps, so that one arriving
+  // between the check and the sleep still wakes it.
+  sigset_t waking = stopSignals();
+  const sigset_t terminal = terminal_signals::handled();
+  sigorset(&waking, &waking, &terminal);
   sigset_t before;
-  ::sigprocmask(SIG_BLOCK, &stops, &before);
-  const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(pause).count();
-  const timespec pauseTime{static_cast<time_t>(nanoseconds / 1000000000),
-                           static_cast<long>(nanoseconds % 1000000000)};
-  if (!stopRequested() && ::ppoll(nullptr, 0, &pauseTime, &before) == 0) {
-    ::tcflush(STDIN_FILENO, TCIFLUSH);
+  ::sigprocmask(SIG_BLOCK, &waking, &before);
+  // The terminal's own signals are acted on at once, with the shell's mode
+  // around them, and the wait goes on.
+  auto actOnTerminalSignals = [&] {
+    mode.leave();
+    terminal_signals::act();
+    mode.enter();
+  };
+
+  // The pause: keys typed before its end are thrown away.
+  const auto pauseEnd = std::chrono::steady_clock::now() + pause;
+  while (!stopRequested()) {
+    if (terminal_signals::noted()) {
+      actOnTerminalSignals();
+      continue;
+    }
+    const auto left = pauseEnd - std::chrono::steady_clock::now();
+    if (left <= std::chrono::steady_clock::duration::zero()) break;
+    const timespec sleep = duration(left);
+    ::ppoll(nullptr, 0, &sleep, &before);
+  }
+  if (!stopRequested()) ::tcflush(STDIN_FILENO, TCIFLUSH);
+
+  while (!stopRequested()) {
+    if (terminal_signals::noted()) {
+      actOnTerminalSignals();
+      continue;
+    }
     pollfd input{STDIN_FILENO, POLLIN, 0};
-    if (::ppoll(&input, 1, nullptr, &before) > 0) {
+    const int ready = ::ppoll(&input, 1, nullptr, &before);
+    if (ready > 0) {
       char key = 0;
       (void)::read(STDIN_FILENO, &key, 1);
       // The rest of a key that sends several bytes (an arrow, a function key).
       ::tcflush(STDIN_FILENO, TCIFLUSH);
+      break;
     }
+    if (ready < 0 && errno != EINTR) break;
   }
   ::sigprocmask(SIG_SETMASK, &before, nullptr);
-  if (canSetMode) ::tcsetattr(STDIN_FILENO, TCSANOW, &saved);
 }
 
 }  // namespace keyboard

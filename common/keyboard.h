@@ -11,7 +11,9 @@ bool bothStandardStreamsAreTerminals();
 
 // After a short pause, throws away the keys typed so far, then waits for one
 // key, which is not echoed; the interrupt key counts as a key. A stop request
-// (run_end.h), one during the pause included, ends the wait.
+// (run_end.h), one during the pause included, ends the wait. A stop from the
+// keyboard, a continue or a change of the terminal's size is acted on
+// (terminal_signals.h), the mode found in force meanwhile, and the wait goes on.
 void waitForFreshKey(std::chrono::milliseconds pause);
 
 }  // namespace keyboard

@@ -13,6 +13,7 @@
 #include "keyboard.h"
 #include "record_file.h"
 #include "terminal.h"
+#include "terminal_signals.h"
 
 namespace {
 
@@ -23,7 +24,8 @@ struct sigaction breakKeyAtStart {};
 bool breakKeySaved = false;
 
 Terminal& terminalForReports() {
-  if (!runTerminal) runTerminal = Terminal::plainStreamTo(STDOUT_FILENO, false);
+  if (!runTerminal)
+    runTerminal = Terminal::plainStreamTo(STDOUT_FILENO, Terminal::Characters::kCodePage437);
   return *runTerminal;
 }
 
@@ -105,6 +107,17 @@ void stopRun() {
   restoreBreakKey();
 }
 
+// Job control and size changes, at a safe point of the run.
+void suspendRun() {
+  terminalForReports().suspend(console().cursorRow(), console().cursorColumn());
+}
+void resumeRun() {
+  terminalForReports().resume();
+}
+void resizeRun() {
+  terminalForReports().resized();
+}
+
 }  // namespace
 
 void beginProgram(std::string_view name) {
@@ -134,6 +147,7 @@ void beginProgram(std::string_view name) {
   runTerminal = Terminal::forStandardOutput();
   console().attach(&*runTerminal);
   installRunEnd({failRun, stopRun});
+  terminal_signals::install({suspendRun, resumeRun, resizeRun});
 }
 
 void endProgram() {

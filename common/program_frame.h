@@ -9,7 +9,11 @@
 //    exits with the failure code;
 //  - a hang-up or termination request, acted on at the next record
 //    operation, closes the files, hands the terminal back, and the run dies
-//    of the signal.
+//    of the signal;
+//  - a stop from the keyboard (Ctrl-Z), acted on there too, hands the
+//    terminal back as at the end before the run stops; once continued, the
+//    run takes the terminal again and draws the screen anew, as it does after
+//    a change of the terminal's size (terminal_signals.h).
 // endProgram ends a run normally, with status 0.
 //
 // Standard error gets one line of its own per report, as Unix tools give

@@ -101,7 +101,7 @@ bool matches(std::string_view pattern, std::string_view name) {
 }  // namespace
 
 void open(int slot, std::string_view name, int recordLength, Where where) {
-  stopIfRequested();
+  atSafePoint();
   ResolvedName resolved = resolveName(name, NameUse::kOpen, currentDirectoryOrFail(name, where));
   if (resolved.failure != 0) fatalError(resolved.failure, where, {name});
   if (!validSlot(slot)) fatalError(failure::kBadFileNameOrNumber, where, {name});
@@ -181,7 +181,7 @@ struct Transfer {
 };
 
 Transfer prepareTransfer(int slot, std::int32_t number, Where where) {
-  stopIfRequested();
+  atSafePoint();
   if (number < 1) fatalError(failure::kBadRecordNumber, where, {slotName(slot)});
   RecordFile& file = openFileIn(slot, where);
   const std::uint64_t position =
@@ -252,7 +252,7 @@ void closeAllReporting(void (*report)(int code)) {
 }
 
 void deleteFile(std::string_view name, Where where) {
-  stopIfRequested();
+  atSafePoint();
   ResolvedName resolved = resolveName(name, NameUse::kDelete, currentDirectoryOrFail(name, where));
   if (resolved.failure != 0) fatalError(resolved.failure, where, {name});
   if (resolved.device) fatalError(failure::kFileNotFound, where, {name});

@@ -9,6 +9,7 @@
 
 #include "failure.h"
 #include "file_system.h"
+#include "terminal_signals.h"
 
 namespace {
 
@@ -55,6 +56,11 @@ void stopIfRequested() {
   ::signal(signal, SIG_DFL);
   ::raise(signal);
   std::_Exit(128 + signal);
+}
+
+void atSafePoint() {
+  terminal_signals::act();
+  stopIfRequested();
 }
 
 void setRunEnd(RunExit exit) {

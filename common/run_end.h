@@ -52,6 +52,11 @@ extern "C" void noteStopRequest(int signal);
 bool stopRequested();
 void stopIfRequested();
 
+// A safe point of the run: each record operation, and the key wait. The
+// terminal's signals noted so far are acted on (terminal_signals.h), then a
+// stop request.
+void atSafePoint();
+
 // How a run's process ends (std::exit by default). Tests that run a whole
 // flow inside their own process replace it, for instance by a throw.
 using RunExit = void (*)(int status);

@@ -6,19 +6,24 @@
 namespace terminfo {
 namespace {
 
-std::string* collected = nullptr;
-
-int collect(int byte) {
-  *collected += static_cast<char>(byte);
-  return byte;
-}
-
-std::string viaTputs(const char* sequence) {
+// The sequence without its padding marks ($<5>, $<50/>, $<2*>): tputs would
+// turn them into NUL bytes for the terminals of old that needed time after a
+// capability; a terminal of today wants none, and a sysop on a slow line
+// wants the bytes even less.
+std::string withoutPadding(const char* sequence) {
   std::string bytes;
   if (sequence == nullptr) return bytes;
-  collected = &bytes;
-  tputs(sequence, 1, collect);  // drops the $<n> padding marks
-  collected = nullptr;
+  for (const char* at = sequence; *at != '\0'; ++at) {
+    if (at[0] == '$' && at[1] == '<') {
+      const char* close = at + 2;
+      while (*close != '\0' && *close != '>') ++close;
+      if (*close == '>') {
+        at = close;
+        continue;
+      }
+    }
+    bytes += *at;
+  }
   return bytes;
 }
 
@@ -44,12 +49,12 @@ int number(const char* name) {
 }
 
 std::string expand(const char* capability) {
-  return viaTputs(capability);
+  return withoutPadding(capability);
 }
 
 std::string expand(const char* capability, int first, int second) {
   if (capability == nullptr) return {};
-  return viaTputs(tiparm(capability, first, second));
+  return withoutPadding(tiparm(capability, first, second));
 }
 
 }  // namespace terminfo

@@ -5,11 +5,14 @@
 //
 // Besides the console steps:
 //   wait NAME    sends what the terminal has gathered, creates NAME.reached
-//                and waits until a file NAME appears (or the terminal hangs
-//                up), so that a test can look at the screen in the middle of
-//                the run
+//                (holding the driver's process id) and waits until a file
+//                NAME appears (or the terminal hangs up), so that a test can
+//                look at the screen in the middle of the run
 //   typed COUNT  sends what the terminal has gathered and waits until at
 //                least COUNT bytes of typed lines wait on standard input
+// Both waits are safe points of the run, as a record operation is: a stop
+// from the keyboard, a continue or a change of the terminal's size is acted
+// on there.
 //   open NAME    opens the record file NAME (64-byte records) in the next slot
 //   fail CODE    writes "address XXXX:XXXX" of its call to standard error,
 //                then ends the run through fatalError from that call
@@ -31,6 +34,7 @@
 #include "console_script.h"
 #include "program_frame.h"
 #include "record_file.h"
+#include "run_end.h"
 
 namespace {
 
@@ -51,11 +55,13 @@ bool keyboardThere() {
 
 void waitFor(const std::string& name) {
   console().flush();
-  std::ofstream(name + ".reached").put('\n');
+  std::ofstream(name + ".reached.part") << ::getpid() << '\n';
+  std::filesystem::rename(name + ".reached.part", name + ".reached");
   // A test that ends without letting the run go on hangs up its terminal:
   // the run goes on then instead of waiting forever.
   const bool atTerminal = keyboardThere();
   while (!std::filesystem::exists(name) && (!atTerminal || keyboardThere())) {
+    atSafePoint();
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
 }
@@ -64,6 +70,7 @@ void waitForTyped(int count) {
   console().flush();
   for (int waiting = 0; waiting < count;) {
     if (::ioctl(STDIN_FILENO, FIONREAD, &waiting) != 0) throw std::runtime_error("no keyboard");
+    atSafePoint();
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
 }

@@ -16,13 +16,12 @@
 #include <termios.h>
 
 #include <filesystem>
-#include <iterator>
 #include <numeric>
 #include <string>
 
-#include "caller_log_generator.h"
 #include "child_process.h"
 #include "fault_support.h"
+#include "held_echo.h"
 #include "pane_process.h"
 #include "process_watch.h"
 #include "scratch.h"
@@ -44,17 +43,6 @@ using testing_support::waitingForKey;
 using testing_support::waitUntil;
 using testing_support::whyCallsUnseen;
 using testing_support::writeFile;
-using testing_support::writingStandardOutput;
-
-// A log of 32767 records, whose echo is far more than a terminal takes in
-// before its reader has read some of it.
-std::string bigLog() {
-  caller_log::LogOptions options;
-  options.entries = 2000;
-  options.dates = 30;
-  options.records = 32767;
-  return caller_log::makeCallerLog(options);
-}
 
 void expectTerminalHandedBack(const TmuxScreen& screen, const PaneProcess& pane) {
   EXPECT_TRUE(screen.cursorVisible());
@@ -89,58 +77,11 @@ void expectSplitCutBetweenRecords(const fs::path& work, const std::string& log) 
   EXPECT_LT(written, all) << "the run had ended before the signal";
 }
 
-// Sends a signal to a process when it goes out of scope.
-class SignalAtEnd {
- public:
-  SignalAtEnd(pid_t pid, int signal) : pid_(pid), signal_(signal) {}
-  ~SignalAtEnd() { ::kill(pid_, signal_); }
-  SignalAtEnd(const SignalAtEnd&) = delete;
-  SignalAtEnd& operator=(const SignalAtEnd&) = delete;
-
- private:
-  pid_t pid_;
-  int signal_;
-};
-
-// DIURNIX started in a pane over the big log, waiting in its echo to a
-// terminal whose tmux server is stopped until the test lets it go on.
-struct HeldSplit {
-  ScratchDirectory scratch;
-  fs::path work = scratch / "work";
-  std::string log = bigLog();
-  std::optional<TmuxScreen> screen;
-  PaneProcess pane;
-  std::optional<SignalAtEnd> serverContinued;  // a stopped server would hold up the teardown
-
-  bool holdsDayFile() const {
-    return std::distance(fs::directory_iterator(work), fs::directory_iterator()) > 1;
-  }
-
-  void start() {
-    fs::create_directory(work);
-    writeFile(work / "CALLER", log);
-    screen.emplace(80, 25, paneCommand(DIURNIX_PATH, scratch / "pane"), work);
-    std::optional<PaneProcess> found = awaitPaneProcess(scratch / "pane");
-    ASSERT_TRUE(found) << "the program did not start";
-    pane = *found;
-    const std::string unseen = whyCallsUnseen(pane.pid);
-    if (!unseen.empty()) GTEST_SKIP() << unseen;
-    ASSERT_EQ(::kill(pane.server, SIGSTOP), 0);
-    serverContinued.emplace(pane.server, SIGCONT);
-    ASSERT_EQ(::kill(pane.pid, SIGCONT), 0);
-    ASSERT_TRUE(waitUntil([&] { return writingStandardOutput(pane.pid) && holdsDayFile(); }))
-        << "the program does not wait in its echo";
-    std::optional<termios> mode = terminalMode(pane);
-    ASSERT_TRUE(mode) << "the pane's terminal cannot be read";
-    EXPECT_FALSE(mode->c_lflag & ECHO) << "the run left the echo on, so checking it shows nothing";
-  }
-};
-
 class SignalDuringTheSplit : public testing::TestWithParam<int> {};
 
 TEST_P(SignalDuringTheSplit, EndsItBetweenRecordsAndHandsTheTerminalBack) {
   const int signal = GetParam();
-  HeldSplit run;
+  SplitHeldInItsEcho run;
   ASSERT_NO_FATAL_FAILURE(run.start());
   if (IsSkipped()) return;
 
@@ -174,7 +115,7 @@ class AdoptingOrphans {
 
 TEST(TerminalGoesAway, TheSplitEndsBetweenRecords) {
   AdoptingOrphans adopting;
-  HeldSplit run;
+  SplitHeldInItsEcho run;
   ASSERT_NO_FATAL_FAILURE(run.start());
   if (IsSkipped()) return;
 

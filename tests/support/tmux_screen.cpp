@@ -1,5 +1,7 @@
 #include "tmux_screen.h"
 
+#include <fcntl.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -47,11 +49,12 @@ TmuxScreen::TmuxScreen(int columns, int rows, const std::string& command,
   // The pane outlives the command, showing what it left, and the exit status
   // goes to a file.
   const std::string part = shellQuote(statusFile_.string() + ".part");
-  const std::string wrapped = "env LANG=C.UTF-8 TERM=screen " + command + "; echo $? > " + part +
-                              "; mv " + part + " " + shellQuote(statusFile_.string()) +
+  // The locale and the terminal hold for every command of the line.
+  const std::string wrapped = "export LC_ALL=C.UTF-8 TERM=screen; " + command + "; echo $? > " +
+                              part + "; mv " + part + " " + shellQuote(statusFile_.string()) +
                               "; exec sleep 600";
   tmux("respawn-pane -k -c " + shellQuote(directory.string()) + " " + shellQuote(wrapped));
-  panePid_ = static_cast<pid_t>(std::strtol(display("#{pane_pid}").c_str(), nullptr, 10));
+  panePid_ = static_cast<pid_t>(std::strtol(format("#{pane_pid}").c_str(), nullptr, 10));
 }
 
 TmuxScreen::~TmuxScreen() {
@@ -69,8 +72,8 @@ std::string TmuxScreen::tmux(const std::string& arguments) const {
                       " 2>&1");
 }
 
-std::string TmuxScreen::display(const std::string& format) const {
-  std::string value = tmux("display-message -p -t 0 " + shellQuote(format));
+std::string TmuxScreen::format(const std::string& text) const {
+  std::string value = tmux("display-message -p -t 0 " + shellQuote(text));
   while (!value.empty() && (value.back() == '\n' || value.back() == '\r')) value.pop_back();
   return value;
 }
@@ -82,23 +85,27 @@ std::vector<std::string> TmuxScreen::rows() const {
     while (!line.empty() && line.back() == ' ') line.pop_back();
     lines.push_back(line);
   }
-  int height = std::stoi(display("#{pane_height}"));
+  int height = std::stoi(format("#{pane_height}"));
   lines.resize(static_cast<std::size_t>(height));
   return lines;
 }
 
 int TmuxScreen::cursorRow() const {
-  return std::stoi(display("#{cursor_y}")) + 1;
+  return std::stoi(format("#{cursor_y}")) + 1;
 }
 int TmuxScreen::cursorColumn() const {
-  return std::stoi(display("#{cursor_x}")) + 1;
+  return std::stoi(format("#{cursor_x}")) + 1;
 }
 bool TmuxScreen::cursorVisible() const {
-  return display("#{cursor_flag}") == "1";
+  return format("#{cursor_flag}") == "1";
 }
 
 void TmuxScreen::sendKeys(const std::string& keys) const {
   tmux("send-keys -t 0 " + keys);
+}
+
+void TmuxScreen::typeText(const std::string& text) const {
+  tmux("send-keys -t 0 -l " + shellQuote(text));
 }
 
 bool TmuxScreen::pressUntilEnd(const std::string& key) const {
@@ -106,6 +113,32 @@ bool TmuxScreen::pressUntilEnd(const std::string& key) const {
     sendKeys(key);
     return waitForEnd(std::chrono::seconds(1));
   });
+}
+
+bool TmuxScreen::resize(int columns, int rows, std::chrono::milliseconds timeout) const {
+  tmux("resize-window -x " + std::to_string(columns) + " -y " + std::to_string(rows));
+  const int handle =
+      ::open(format("#{pane_tty}").c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (handle < 0) return false;
+  const bool resized = waitUntil(
+      [&] {
+        winsize size{};
+        return ::ioctl(handle, TIOCGWINSZ, &size) == 0 && size.ws_col == columns &&
+               size.ws_row == rows;
+      },
+      timeout);
+  ::close(handle);
+  return resized;
+}
+
+std::optional<termios> TmuxScreen::terminalMode() const {
+  const int handle =
+      ::open(format("#{pane_tty}").c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (handle < 0) return std::nullopt;
+  termios mode{};
+  const bool read = ::tcgetattr(handle, &mode) == 0;
+  ::close(handle);
+  return read ? std::optional<termios>(mode) : std::nullopt;
 }
 
 bool TmuxScreen::ended() const {

@@ -5,9 +5,11 @@
 #pragma once
 
 #include <sys/types.h>
+#include <termios.h>
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,10 +37,22 @@ class TmuxScreen {
 
   // Keys in tmux's send-keys notation ("a", "C-c", "Enter").
   void sendKeys(const std::string& keys) const;
+  // Text typed as it stands.
+  void typeText(const std::string& text) const;
   // Presses the key again and again until the command ends; false on timeout.
   // A key typed before a prompt's pause is over is thrown away, so one key
   // alone could be lost on a slow machine.
   bool pressUntilEnd(const std::string& key = "x") const;
+
+  // Makes the pane columns x rows, as a sysop resizing the window does, and
+  // waits until the pane's terminal has that size too (tmux may tell the
+  // terminal later than it resizes the pane); false on timeout.
+  bool resize(int columns, int rows, std::chrono::milliseconds timeout = kPatience) const;
+
+  // A tmux format ("#{scroll_region_lower}") expanded for the pane.
+  std::string format(const std::string& text) const;
+  // The settings of the pane's terminal; none when it cannot be read.
+  std::optional<termios> terminalMode() const;
 
   bool ended() const;
   int exitStatus() const;  // valid once ended
@@ -49,7 +63,6 @@ class TmuxScreen {
 
  private:
   std::string tmux(const std::string& arguments) const;
-  std::string display(const std::string& format) const;
 
   std::filesystem::path home_;  // the socket and the status file
   pid_t panePid_ = 0;           // the leader of the pane's process group
