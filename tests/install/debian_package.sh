@@ -17,12 +17,7 @@ if ! command -v dpkg-deb >/dev/null; then
   echo "dpkg-deb is not installed: no package check"
   exit 77
 fi
-work=$(mktemp -d "${TMPDIR:-/tmp}/debian-package.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
+make_scratch debian-package
 
 deb=$(make_package "$cpack" "$build" "$work/out") || fail "no package"
 case ${deb##*/} in

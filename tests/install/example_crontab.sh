@@ -11,12 +11,7 @@ set -eu
 examples=$1 bin=$2
 # shellcheck source=tests/install/support.sh
 . "$(dirname "$0")/support.sh"
-work=$(mktemp -d "${TMPDIR:-/tmp}/example-crontab.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
+make_scratch example-crontab
 library=$(faketime_library) || fail "no libfaketime to set HEBDOMAX's clock"
 
 mkdir -p "$work/bin" "$work/home" "$work/srv/bbs/days"

@@ -7,17 +7,14 @@
 # pages that the units name. Skipped (status 77) where systemd-analyze is
 # missing.
 set -eu
+# shellcheck source=tests/install/support.sh
+. "$(dirname "$0")/support.sh"
 examples=$1 man=$2
 if ! command -v systemd-analyze >/dev/null; then
   echo "systemd-analyze is not installed (Debian package systemd): units not verified"
   exit 77
 fi
-work=$(mktemp -d "${TMPDIR:-/tmp}/example-units.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
+make_scratch example-units
 
 root=$work/root
 mkdir -p "$root/usr/lib/systemd" "$root/usr/bin" "$root/usr/local/bin" \

@@ -13,12 +13,7 @@ cmake=$1 build=$2 source=$3
 # shellcheck source=tests/install/support.sh
 . "$(dirname "$0")/support.sh"
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/installed-tree.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
+make_scratch installed-tree
 # Every file of a directory, sorted, on one line.
 files_of() { find "$1" -mindepth 1 -maxdepth 1 -printf '%f\n' | LC_ALL=C sort | tr '\n' ' '; }
 cr=$(printf '\r')

@@ -19,12 +19,7 @@ if [ "$hardened" != ON ]; then
   echo "this build has no Debian hardening flags: its package is not linted"
   exit 77
 fi
-work=$(mktemp -d "${TMPDIR:-/tmp}/lintian.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
+make_scratch lintian
 
 deb=$(make_package "$cpack" "$build" "$work/out") || fail "no package"
 # lintian's own remarks (such as on running as root) go to standard error.

@@ -6,9 +6,10 @@
 # when man is installed. groff, mandoc and man may end with status 0 even
 # when they warn, so any output on standard error (mandoc: any output) fails.
 set -eu
+# shellcheck source=tests/install/support.sh
+. "$(dirname "$0")/support.sh"
 dir=$1
-work=$(mktemp -d "${TMPDIR:-/tmp}/manual-pages.XXXXXX")
-trap 'rm -rf "$work"' EXIT
+make_scratch manual-pages
 status=0
 complain() { # what, file with the complaint
   echo "FAIL: $1:" >&2

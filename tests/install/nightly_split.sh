@@ -10,13 +10,10 @@
 # layout. The board's writes during a run come from a stand-in for DIURNIX
 # that writes for the board just before and just after the real one runs.
 set -eu
+# shellcheck source=tests/install/support.sh
+. "$(dirname "$0")/support.sh"
 script=$1 real_diurnix=$2
-work=$(mktemp -d "${TMPDIR:-/tmp}/nightly-split.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
+make_scratch nightly-split
 
 bbs=$work/bbs days=$work/bbs/days log=$work/bbs/CALLER moved=$work/bbs/days/CALLER
 mkdir -p "$days" "$work/expect"

@@ -1,6 +1,18 @@
 # shellcheck shell=sh
 # Sourced by the install tests.
 
+# fail MESSAGE...: says why the test failed and ends it.
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+# make_scratch NAME: sets work to a new scratch directory, removed at exit.
+make_scratch() {
+  work=$(mktemp -d "${TMPDIR:-/tmp}/$1.XXXXXX")
+  trap 'rm -rf "$work"' EXIT
+}
+
 # faketime_library: prints the path of libfaketime.so.1 for this machine's
 # architecture, or fails. The tests preload it (LD_PRELOAD with FAKETIME)
 # rather than start the faketime wrapper, which refuses to run once a killed
