@@ -90,5 +90,21 @@ INSTANTIATE_TEST_SUITE_P(
                      testing::ValuesIn(screenScripts())),
     caseName);
 
+// A terminal that reports no size (0 x 0, as a serial line may) is taken at
+// the size its terminfo entry gives: vt100's 80 x 24.
+TEST(ConsoleInEmulatorOfNoSize, ShowsTheModelAtTheEntrysSize) {
+  ScratchDirectory scratch;
+  const Script& script = screenScripts().front();
+  PtyRun run(driverArguments(script.steps), 0, 0, {{"TERM", "vt100"}, {"LC_ALL", "C.UTF-8"}},
+             scratch.path());
+  EmulatorScreen screen(80, 24);
+  ASSERT_TRUE(run.readUntilPaused("mid"));
+  resume(scratch.path(), "mid");
+  ASSERT_TRUE(run.readUntilEnd());
+  EXPECT_EQ(run.exitStatus(), 0);
+  screen.feed(run.output());
+  EXPECT_EQ(screen.rows(), shownRows(modelAfter(script.steps), 24, 80));
+}
+
 }  // namespace
 }  // namespace console_testing
