@@ -72,6 +72,11 @@ std::string caseName(const testing::TestParamInfo<std::tuple<TermType, PaneSize,
 const TermType kRedrawnAnsi{"callerlog-ansi-redrawn", false,
                             "callerlog-ansi-redrawn|ansi that neither deletes nor inserts lines,\n"
                             "\tdl@, dl1@, il@, il1@, use=ansi,\n"};
+// Deleting a line alone scrolls a window that reaches the terminal's last row.
+const TermType kDeleteOnlyAnsi{
+    "callerlog-ansi-delete-only", false,
+    "callerlog-ansi-delete-only|ansi that deletes but cannot insert lines,\n"
+    "\til@, il1@, use=ansi,\n"};
 const TermType kInsertModeAnsi{
     "callerlog-ansi-insert-mode", false,
     "callerlog-ansi-insert-mode|ansi that inserts a character in its insert mode,\n"
@@ -84,8 +89,8 @@ INSTANTIATE_TEST_SUITE_P(
     Terminals, ConsoleInEmulator,
     testing::Combine(testing::Values(TermType{"xterm-256color"}, TermType{"screen"},
                                      TermType{"vt100", false}, TermType{"linux"},
-                                     TermType{"ansi", false}, kRedrawnAnsi, kInsertModeAnsi,
-                                     kXtermWithoutRegion),
+                                     TermType{"ansi", false}, kRedrawnAnsi, kDeleteOnlyAnsi,
+                                     kInsertModeAnsi, kXtermWithoutRegion),
                      testing::Values(PaneSize{80, 25}, PaneSize{80, 24}),
                      testing::ValuesIn(screenScripts())),
     caseName);
