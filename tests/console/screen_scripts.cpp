@@ -72,7 +72,8 @@ const std::vector<Script>& screenScripts() {
         "print " + codes(192, 255), "locate 8 1", "print tab\\x09|bell\\x07|cr\\x0Dlf\\x0A|",
         "locate 12 10", "print a\\x1Cb\\x1Dc\\x1Ed\\x1Fe\\x1D\\x1D\\x1D\\x1Ef", "locate 14 1",
         "print vt\\x0Bhome", "wait mid", "end"}},
-      // Blanks written over text, and text and blanks onto rows that are blank.
+      // Blanks written over text, and text and blanks onto rows that are blank,
+      // also a row that a window of one row has blanked.
       {"BlanksOverText",
        {"clear",
         "locate 3 1",
@@ -92,6 +93,9 @@ const std::vector<Script>& screenScripts() {
         "locate 10 1",
         "window 8 12",
         "lines 1 12",
+        "window 15 15",
+        "line first row",
+        "print x",
         "wait mid",
         "reset",
         "locate 25 70",
