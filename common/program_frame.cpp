@@ -101,8 +101,11 @@ void reportCloseFailure(int code) {
   endWith(code);
 }
 
+// The files closed and the directory free before the terminal is handed
+// back, which may be held and take nothing.
 void stopRun() {
   records::closeAllReporting([](int) {});
+  records::unlockWorkingDirectory();
   console().restoreConsole();
   restoreBreakKey();
 }
@@ -135,11 +138,12 @@ void beginProgram(std::string_view name) {
   // A file size limit makes a write come up short, reported as a full disk.
   ::sigaction(SIGXFSZ, &ignore, nullptr);
 
-  // Without SA_RESTART, so that a wait for a key ends too.
+  // Without SA_RESTART, so that a wait for a key ends too, and a write to a
+  // held terminal or a full pipe. One handler at a time.
+  const sigset_t stops = stopSignals();
   struct sigaction note {};
   note.sa_handler = noteStopRequest;
-  sigemptyset(&note.sa_mask);
-  const sigset_t stops = stopSignals();
+  note.sa_mask = stops;
   for (int signal = 1; signal < NSIG; ++signal) {
     if (sigismember(&stops, signal) == 1) ::sigaction(signal, &note, nullptr);
   }

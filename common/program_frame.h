@@ -7,9 +7,10 @@
 //  - fatalError writes the report, closes every file, shows the return
 //    prompt when a person sits at the terminal, hands the console back and
 //    exits with the failure code;
-//  - a hang-up or termination request, acted on at the next record
-//    operation, closes the files, hands the terminal back, and the run dies
-//    of the signal;
+//  - a hang-up, termination or quit request, acted on at the next record
+//    operation (even where the output is held, see run_end.h), closes the
+//    files, lets the directory's lock go, hands the terminal back, and the
+//    run dies of the signal;
 //  - a stop from the keyboard (Ctrl-Z), acted on there too, hands the
 //    terminal back as at the end before the run stops; once continued, the
 //    run takes the terminal again and draws the screen anew, as it does after
