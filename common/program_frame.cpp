@@ -163,6 +163,13 @@ void noteOnStandardError(std::string_view text) {
   writeToStandardError(std::string(programName(moduleName())) + ": " + printable(text) + "\n");
 }
 
+void takeDirectoryLock(CallSite where) {
+  if (const int error = records::lockWorkingDirectory(where)) {
+    noteOnStandardError(records::workingDirectory() + ": cannot lock this directory (" +
+                        disk::errorText(error) + "); running unlocked");
+  }
+}
+
 std::string failureDiagnostic(int code, std::string_view name, const FailureCause& cause) {
   std::string line(programName(name));
   line += ": ";

@@ -43,5 +43,12 @@ void beginProgram(std::string_view moduleName);
 // Writes "MODULE: text" as a line on standard error, under the rule above.
 void noteOnStandardError(std::string_view text);
 
+// Takes the working directory's lock for the rest of the run
+// (records::lockWorkingDirectory). Where the directory cannot be locked at
+// all, the run goes on unlocked and says so on standard error:
+// "DIURNIX: /srv/bbs/days: cannot lock this directory (Permission denied);
+// running unlocked".
+void takeDirectoryLock(CallSite where = CallSite::current());
+
 // The line on standard error for a failure, line end included.
 std::string failureDiagnostic(int code, std::string_view moduleName, const FailureCause& cause);
