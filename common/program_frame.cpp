@@ -145,7 +145,12 @@ void beginProgram(std::string_view name) {
   note.sa_handler = noteStopRequest;
   note.sa_mask = stops;
   for (int signal = 1; signal < NSIG; ++signal) {
-    if (sigismember(&stops, signal) == 1) ::sigaction(signal, &note, nullptr);
+    if (sigismember(&stops, signal) != 1) continue;
+    // One ignored when the run began stays ignored, as nohup and a shell's
+    // background jobs ask.
+    struct sigaction found {};
+    ::sigaction(signal, nullptr, &found);
+    if (found.sa_handler != SIG_IGN) ::sigaction(signal, &note, nullptr);
   }
 
   runTerminal = Terminal::forStandardOutput();
