@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <string>
 
+#include "background_child.h"
 #include "child_process.h"
 #include "fault_support.h"
 #include "held_echo.h"
@@ -33,6 +34,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace fault_tests;
+using testing_support::BackgroundChild;
 using testing_support::ChildResult;
 using testing_support::filesIn;
 using testing_support::logRecords;
@@ -45,6 +47,7 @@ using testing_support::waitingForKey;
 using testing_support::waitUntil;
 using testing_support::whyCallsUnseen;
 using testing_support::writeFile;
+using testing_support::writingStandardOutput;
 
 void expectKeyboardHandedBack(const PaneProcess& pane) {
   std::optional<termios> mode = terminalMode(pane);
@@ -123,6 +126,30 @@ INSTANTIATE_TEST_SUITE_P(Signals, SignalDuringTheSplit, testing::Values(SIGTERM,
                          [](const testing::TestParamInfo<int>& signal) {
                            return signalName(signal.param);
                          });
+
+// A run started with the signals ignored (nohup, a script's background job)
+// goes on through them: held in a write to a pipe that nobody reads yet, it
+// gets each signal and then splits the whole log.
+TEST(SignalsIgnoredAtStart, StayIgnored) {
+  ScratchDirectory scratch;
+  const std::string log = logRecords(joined({entry("first", "12-01-88", 1200)}));
+  writeFile(scratch / "CALLER", log);
+  BackgroundChild split({"sh", "-c", "trap '' HUP TERM QUIT; exec \"$0\"", DIURNIX_PATH},
+                        scratch.path());
+  const std::string unseen = whyCallsUnseen(split.pid());
+  if (!unseen.empty()) GTEST_SKIP() << unseen;
+  ASSERT_TRUE(waitUntil([&] { return writingStandardOutput(split.pid()); }))
+      << "the split never waited on its full output";
+
+  for (int signal : {SIGHUP, SIGTERM, SIGQUIT}) ASSERT_EQ(::kill(split.pid(), signal), 0);
+
+  const ChildResult run = split.drain();
+  EXPECT_EQ(run.signal, 0);
+  EXPECT_EQ(run.exitStatus, 0) << run.errors;
+  Files expected = splitDayFiles(log);
+  expected["CALLER"] = log;
+  EXPECT_TRUE(filesIn(scratch.path()) == expected) << "the split did not go on to its end";
+}
 
 // While this lives, orphaned descendants become this process's children,
 // so that the test can wait for a program whose shell died before it.
