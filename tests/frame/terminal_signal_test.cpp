@@ -31,6 +31,8 @@ using testing_support::readFile;
 using testing_support::ScratchDirectory;
 using testing_support::TmuxScreen;
 using testing_support::waitUntil;
+using testing_support::whyCallsUnseen;
+using testing_support::writingStandardOutput;
 
 // A run whose echo goes on in its window after each pause.
 const std::vector<std::string> kSteps = [] {
@@ -192,6 +194,49 @@ INSTANTIATE_TEST_SUITE_P(Requests, StopRequestDuringTheRun,
                          [](const testing::TestParamInfo<StopRequest>& named) {
                            return named.param.name;
                          });
+
+// A terminal held with Ctrl-S takes nothing: the run, waiting in a write of
+// its echo, must end all the same once asked to, with the keyboard's settings
+// handed back; what it would have drawn is lost. The shell that tells of the
+// signal writes to the held terminal too, so the run's own end is watched.
+TEST(StopRequestAtAHeldTerminal, EndsTheRunWithTheKeyboardHandedBack) {
+  ScratchDirectory scratch;
+  const std::vector<std::string> steps = {"clear", "hide", "title", "locate 5 1", "window 5 24",
+                                          "lines 1 45", "wait mid",
+                                          // More than the terminal takes in, then a safe point.
+                                          "lines 46 3000", "wait late", "end"};
+  TmuxScreen screen(80, 25,
+                    "stty -a > before.txt; " + driverCommand("TESTPROG", steps) +
+                        "; status=$?; stty -a > after.txt; (exit $status)",
+                    scratch.path());
+  ASSERT_TRUE(waitUntilReached(scratch.path(), "mid"));
+  const pid_t driver = driverAt(scratch, "mid");
+  const std::string unseen = whyCallsUnseen(driver);
+  if (!unseen.empty()) GTEST_SKIP() << unseen;
+  if (readFile(scratch / "before.txt").find(" ixon ") == std::string::npos) {
+    GTEST_SKIP() << "Ctrl-S does not hold this terminal's output (-ixon)";
+  }
+  screen.sendKeys("C-s");
+  resume(scratch.path(), "mid");
+  ASSERT_TRUE(waitUntil([&] { return writingStandardOutput(driver); }))
+      << "the run does not wait on the held terminal";
+
+  ASSERT_EQ(::kill(driver, SIGTERM), 0);
+
+  EXPECT_TRUE(waitUntil([&] {
+    const char state = processState(driver);
+    return state == 0 || state == 'Z';
+  })) << "the run still waits on the held terminal";
+  std::optional<termios> mode = screen.terminalMode();
+  ASSERT_TRUE(mode);
+  EXPECT_TRUE((mode->c_lflag & ECHO) && (mode->c_oflag & OPOST))
+      << "the keyboard was not handed back";
+  screen.sendKeys("C-q");
+  ASSERT_TRUE(screen.waitForEnd());
+  EXPECT_EQ(screen.exitStatus(), 128 + SIGTERM) << "the run did not die of the signal";
+  EXPECT_EQ(readFile(scratch / "after.txt"), readFile(scratch / "before.txt"))
+      << "the keyboard's settings differ from those before the run";
+}
 
 // In a shell with job control, since the stop of a job without one is discarded.
 TEST(SignalsAtTheReturnPrompt, LeaveTheReportAndTheWait) {
