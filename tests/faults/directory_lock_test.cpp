@@ -7,11 +7,8 @@
 //
 // A split is held in the middle of its run by its standard output: a pipe
 // that the test does not read until it lets the split go on. A termination
-// request ends it there all the same, and the lock goes with it.
-//
-// A directory that cannot be locked at all (one its user may write and
-// enter but not read) is worked in unlocked, and the run says so on
-// standard error.
+// request ends it there all the same, and the lock goes with it. (A
+// directory that cannot be locked at all: permission_test.cpp.)
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -29,14 +26,12 @@
 #include "scratch.h"
 #include "split_model.h"
 #include "tmux_screen.h"
-#include "unprivileged_user.h"
 #include "waiting.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace fault_tests;
-using testing_support::asUnprivilegedUser;
 using testing_support::BackgroundChild;
 using testing_support::ChildResult;
 using testing_support::endsWithReport;
@@ -51,7 +46,6 @@ using testing_support::splitDayFiles;
 using testing_support::TmuxScreen;
 using testing_support::waitUntil;
 using testing_support::whyCallsUnseen;
-using testing_support::whyNoUnprivilegedRun;
 using testing_support::writeFile;
 using testing_support::writingStandardOutput;
 
@@ -179,58 +173,6 @@ TEST(DirectoryLock, ASplitIsRefusedWhileACollectionRuns) {
 
   EXPECT_TRUE(collection.pressUntilEnd());
   EXPECT_EQ(collection.exitStatus(), kPathFileAccessError);
-}
-
-// The directory's user may create and open files in it by name, but not
-// open the directory itself, which is what the lock needs.
-TEST(DirectoryLock, ADirectoryThatCannotBeLockedIsWorkedInUnlockedAndSaysSo) {
-  ScratchDirectory scratch;
-  fs::permissions(scratch.path(),
-                  fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
-  const fs::path work = scratch / "work";
-  fs::create_directory(work);
-  fs::permissions(work, fs::perms::owner_write | fs::perms::owner_exec | fs::perms::group_write |
-                            fs::perms::group_exec | fs::perms::others_write |
-                            fs::perms::others_exec);  // 0333
-  const std::string why = whyNoUnprivilegedRun(work);
-  if (!why.empty()) GTEST_SKIP() << why;
-  const std::string log =
-      logRecords(joined({entry("first", kWindowOldest, 2), entry("second", "12-01-88", 1)}));
-  const Files split = splitDayFiles(log);
-
-  struct Run {
-    const char* program;
-    std::vector<std::string> command;
-  };
-  // The collection follows the split and gathers its day file of the week.
-  const std::vector<Run> runs = {{"DIURNIX", {DIURNIX_PATH}},
-                                 {"HEBDOMAX", collectorAtDecember13()}};
-  for (bool errorsToOutput : {false, true}) {
-    SCOPED_TRACE(errorsToOutput ? "errors with the output" : "errors apart");
-    for (const auto& entry : fs::directory_iterator(work)) fs::remove(entry.path());
-    writeFile(work / "CALLER", log);
-    fs::permissions(work / "CALLER", fs::perms::owner_read | fs::perms::owner_write |
-                                         fs::perms::group_read | fs::perms::others_read);
-    for (const Run& run : runs) {
-      SCOPED_TRACE(run.program);
-      std::vector<std::string> command = run.command;
-      if (errorsToOutput) command.insert(command.begin(), {"sh", "-c", "exec \"$@\" 2>&1", "sh"});
-
-      const ChildResult result = runIn(work, asUnprivilegedUser(command));
-
-      EXPECT_EQ(result.exitStatus, 0) << result.errors;
-      const std::string line =
-          std::string(run.program) + ": " + fs::canonical(work).string() +
-          ": cannot lock this directory (Permission denied); running unlocked\n";
-      EXPECT_EQ(result.errors, errorsToOutput ? "" : line);
-      EXPECT_EQ(result.output.find(std::string(run.program) + ": "), std::string::npos)
-          << result.output;
-    }
-    Files expected = split;
-    expected["CALLER"] = log;
-    expected["HEBDOMAX.DAT"] = split.at(kWindowOldest);
-    EXPECT_TRUE(filesIn(work) == expected) << "the runs did not do their work";
-  }
 }
 
 }  // namespace
