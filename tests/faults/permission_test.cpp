@@ -1,7 +1,8 @@
 // Files and directories that an ordinary user may not write: the programs
 // run as an unprivileged user (root passes every permission check) and end
 // with "Path/File access error" (75), leaving what they wrote before; a
-// CALLER that the user may only read is split completely.
+// CALLER that the user may only read is split completely; a directory that
+// the user may not read is worked in unlocked, and the runs say so.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -138,19 +139,45 @@ TEST_F(AsUnprivilegedUser, ACallerLogItMayOnlyReadIsSplitCompletely) {
 }
 
 // A directory the user may write and enter but not read cannot be opened
-// to be locked: the run goes on unlocked, as it always could there.
-TEST_F(AsUnprivilegedUser, ADirectoryItMayNotReadIsSplitWithoutTheLock) {
-  writeWith("CALLER", kLog, kReadableByAll);
-  fs::permissions(work, fs::perms::owner_all | fs::perms::group_write | fs::perms::group_exec |
-                            fs::perms::others_write | fs::perms::others_exec);
+// to be locked: the split and the collection go on unlocked, as they always
+// could there, and say so on standard error, once, and not at all when it is
+// the file of the output.
+TEST_F(AsUnprivilegedUser, ADirectoryItMayNotReadIsWorkedInUnlockedAndSaysSo) {
+  const std::string log =
+      logRecords(joined({entry("first", kWindowOldest, 2), entry("second", "12-01-88", 1)}));
+  const Files split = splitDayFiles(log);
+  struct Run {
+    std::string program;
+    std::vector<std::string> command;
+  };
+  // The collection follows the split and gathers its day file of the week.
+  const std::vector<Run> runs = {{"DIURNIX", {DIURNIX_PATH}},
+                                 {"HEBDOMAX", collectorAtDecember13()}};
+  for (bool errorsToOutput : {false, true}) {
+    SCOPED_TRACE(errorsToOutput ? "errors with the output" : "errors apart");
+    freshWorkDirectory();
+    writeWith("CALLER", log, kReadableByAll);
+    fs::permissions(work, fs::perms::owner_all | fs::perms::group_write | fs::perms::group_exec |
+                              fs::perms::others_write | fs::perms::others_exec);
+    for (const Run& each : runs) {
+      SCOPED_TRACE(each.program);
+      std::vector<std::string> command = each.command;
+      if (errorsToOutput) command.insert(command.begin(), {"sh", "-c", "exec \"$@\" 2>&1", "sh"});
 
-  auto run = this->run({DIURNIX_PATH});
+      const ChildResult result = run(command);
 
-  EXPECT_EQ(run.exitStatus, 0) << run.output << run.errors;
-  EXPECT_EQ(run.errors, "");
-  Files expected = splitDayFiles(kLog);
-  expected["CALLER"] = kLog;
-  EXPECT_EQ(filesIn(work), expected);
+      EXPECT_EQ(result.exitStatus, 0) << result.output << result.errors;
+      const std::string line =
+          each.program + ": " + fs::canonical(work).string() +
+          ": cannot lock this directory (Permission denied); running unlocked\n";
+      EXPECT_EQ(result.errors, errorsToOutput ? "" : line);
+      EXPECT_EQ(result.output.find(each.program + ": "), std::string::npos) << result.output;
+    }
+    Files expected = split;
+    expected["CALLER"] = log;
+    expected["HEBDOMAX.DAT"] = split.at(kWindowOldest);
+    EXPECT_EQ(filesIn(work), expected) << "the runs did not do their work";
+  }
 }
 
 }  // namespace
