@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "child_process.h"
+#include "fake_clock.h"
 #include "fault_support.h"
 #include "report_line.h"
 #include "scratch.h"
@@ -22,12 +23,14 @@ namespace {
 namespace fs = std::filesystem;
 using namespace fault_tests;
 using testing_support::asUnprivilegedUser;
+using testing_support::atClock;
 using testing_support::ChildResult;
 using testing_support::endsWithReport;
 using testing_support::filesIn;
 using testing_support::kCollectorModule;
 using testing_support::kSplitterModule;
 using testing_support::logRecords;
+using testing_support::reachableCopy;
 using testing_support::runIn;
 using testing_support::ScratchDirectory;
 using testing_support::splitDayFiles;
@@ -43,7 +46,8 @@ constexpr fs::perms kOpenToAll = fs::perms::owner_all | fs::perms::group_read |
                                  fs::perms::others_exec;
 
 // The runs work in <scratch>/work, a directory of root's that the user may
-// enter and read but not write.
+// enter and read but not write, with copies of the programs in
+// <scratch>/programs.
 class AsUnprivilegedUser : public testing::Test {
  protected:
   void SetUp() override {
@@ -51,6 +55,8 @@ class AsUnprivilegedUser : public testing::Test {
     freshWorkDirectory();
     const std::string why = whyNoUnprivilegedRun(work);
     if (!why.empty()) GTEST_SKIP() << why;
+    splitter = reachableCopy(DIURNIX_PATH, scratch / "programs");
+    collector = atClock(kDecember13, {reachableCopy(HEBDOMAX_PATH, scratch / "programs")});
   }
 
   void freshWorkDirectory() {
@@ -70,6 +76,8 @@ class AsUnprivilegedUser : public testing::Test {
 
   ScratchDirectory scratch;
   const fs::path work = scratch / "work";
+  std::string splitter;                // DIURNIX
+  std::vector<std::string> collector;  // HEBDOMAX on December 13
 };
 
 const std::string kLog =
@@ -96,7 +104,7 @@ TEST_F(AsUnprivilegedUser, TheSplitStopsAtADayFileItMayNotCreateOrWrite) {
     writeWith("CALLER", kLog, kReadableByAll);
     if (c.firstDayFile != fs::perms::none) writeWith("12-01-88", earlier, c.firstDayFile);
 
-    auto run = this->run({DIURNIX_PATH});
+    auto run = this->run({splitter});
 
     EXPECT_EQ(run.exitStatus, kPathFileAccessError) << run.errors;
     EXPECT_TRUE(endsWithReport(run.output, "Path/File access error", kSplitterModule));
@@ -116,7 +124,7 @@ TEST_F(AsUnprivilegedUser, TheCollectorCannotCreateOrReplaceTheWeekFile) {
     writeWith(kWindowOldest, dayFile, kReadableByAll);
     if (oldWeekFile) writeWith("HEBDOMAX.DAT", lastWeek, kReadableByAll);
 
-    auto run = this->run(collectorAtDecember13());
+    auto run = this->run(collector);
 
     EXPECT_EQ(run.exitStatus, kPathFileAccessError) << run.errors;
     EXPECT_TRUE(endsWithReport(run.output, "Path/File access error", kCollectorModule));
@@ -130,7 +138,7 @@ TEST_F(AsUnprivilegedUser, ACallerLogItMayOnlyReadIsSplitCompletely) {
   fs::permissions(work, fs::perms::all);  // the user may create the day files
   writeWith("CALLER", kLog, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
 
-  auto run = this->run({DIURNIX_PATH});
+  auto run = this->run({splitter});
 
   EXPECT_EQ(run.exitStatus, 0) << run.output << run.errors;
   Files expected = splitDayFiles(kLog);
@@ -151,8 +159,7 @@ TEST_F(AsUnprivilegedUser, ADirectoryItMayNotReadIsWorkedInUnlockedAndSaysSo) {
     std::vector<std::string> command;
   };
   // The collection follows the split and gathers its day file of the week.
-  const std::vector<Run> runs = {{"DIURNIX", {DIURNIX_PATH}},
-                                 {"HEBDOMAX", collectorAtDecember13()}};
+  const std::vector<Run> runs = {{"DIURNIX", {splitter}}, {"HEBDOMAX", collector}};
   for (bool errorsToOutput : {false, true}) {
     SCOPED_TRACE(errorsToOutput ? "errors with the output" : "errors apart");
     freshWorkDirectory();
