@@ -16,12 +16,6 @@
 namespace disk {
 namespace {
 
-PathObserver pathObserver = nullptr;
-
-void observe(const std::string& path) {
-  if (pathObserver != nullptr) pathObserver(path);
-}
-
 // The writes after hurryStreams, and the one under way when it came.
 constexpr auto kPatienceOfLastWrites = std::chrono::milliseconds(500);
 volatile std::sig_atomic_t hurried = 0;
@@ -76,12 +70,7 @@ void writeBeforeDeadline(int handle, std::string_view bytes) {
 
 }  // namespace
 
-void observePaths(PathObserver observer) {
-  pathObserver = observer;
-}
-
 OpenResult openExisting(const std::string& path, Access access) {
-  observe(path);
   int flags = O_CLOEXEC;
   switch (access) {
     case Access::kReadWrite:
@@ -102,7 +91,6 @@ OpenResult openExisting(const std::string& path, Access access) {
 }
 
 OpenResult createFile(const std::string& path) {
-  observe(path);
   int handle;
   do {
     handle = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -169,14 +157,12 @@ DirectoryResult currentDirectory() {
 }
 
 KindResult ordinaryFile(const std::string& path) {
-  observe(path);
   struct stat status {};
   if (::stat(path.c_str(), &status) != 0) return {false, errno};
   return {S_ISREG(status.st_mode), 0};
 }
 
 ListResult listDirectory(const std::string& path) {
-  observe(path);
   DIR* directory = ::opendir(path.c_str());
   if (directory == nullptr) return {{}, errno};
   ListResult result;
@@ -189,7 +175,6 @@ ListResult listDirectory(const std::string& path) {
 }
 
 int removeFile(const std::string& path) {
-  observe(path);
   return ::unlink(path.c_str()) == 0 ? 0 : errno;
 }
 
@@ -209,7 +194,6 @@ bool sameFile(int first, int second) {
 }
 
 LockResult lockDirectory(const std::string& path) {
-  observe(path);
   int handle;
   do {
     handle = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

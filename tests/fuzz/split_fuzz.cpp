@@ -5,66 +5,42 @@
 // unchanged, and day files, and must end with the day files and the exit
 // status of the plain model of the split (tests/support/split_model.h).
 //
-// A short input describes a log of up to 32768 records, so that the limits of
-// the log and of the day files are reached too:
-//   bytes 0-1  how many times more one record of the body stands in its place
-//   byte  2    which whole record of the body that is (modulo their number)
-//   bytes 3-4  the whole records of a day file that is there before the run,
+// An input is a header and a body. Most describe short logs, which run
+// quickly; a header that asks for a long run reaches the limits of the log
+// and of the day files (the long seeds do):
+//   byte  0    'L' for a long run; any other byte, a short one
+//   bytes 1-2  how many times more one record of the body stands in its place
+//   byte  3    which whole record of the body that is (modulo their number)
+//   bytes 4-5  the whole records of a day file that is there before the run,
 //              named by the date key of the log's first entry
-//   byte  5    the length of a trailing piece after them (modulo 64)
+//   byte  6    the length of a trailing piece after them (modulo 64)
 //   the rest   the body: 64-byte records, then a trailing piece
-// Counts are little-endian and capped at 32768 records, one past the most
-// that a log or a day file can hold; a missing header byte counts as 0.
-#include <fcntl.h>
-#include <unistd.h>
-
+// In a short run a count is its first byte modulo 16, its second unused. In
+// a long one it is little-endian and capped at 32768 records, one past the
+// most that a log or a day file can hold. A missing header byte counts as 0.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <optional>
-#include <set>
 #include <span>
 #include <string>
 
 #include "console.h"
-#include "file_system.h"
-#include "program_frame.h"
-#include "record_file.h"
+#include "fuzz_run.h"
 #include "scratch.h"
 #include "split_model.h"
 #include "splitter.h"
 
 namespace {
 
-namespace fs = std::filesystem;
+using fuzz_run::check;
 using testing_support::Files;
 
 constexpr std::size_t kRecord = 64;
 constexpr std::size_t kMostRecords = 32768;
-constexpr std::size_t kHeader = 6;
-
-struct RunEnded {
-  int status;
-};
-
-void check(bool condition) {
-  if (!condition) __builtin_trap();
-}
-
-// Removed with everything in it when the fuzzer exits.
-std::optional<testing_support::ScratchDirectory> scratchParent;
-fs::path scratch;  // the run's current directory, alone in scratchParent
-bool callerSeen = false;
-
-// Every path that the run hands to the file system, relative ones taken
-// from the current directory.
-void checkPath(const std::string& path) {
-  const fs::path normal = (scratch / path).lexically_normal();
-  const fs::path inside = normal.lexically_relative(scratch);
-  check(!inside.empty() && *inside.begin() != "..");
-  callerSeen = callerSeen || normal == scratch / "CALLER";
-}
+constexpr std::size_t kHeader = 7;
+constexpr std::uint8_t kLongRun = 'L';
+constexpr std::size_t kShortCounts = 16;
 
 struct DescribedRun {
   std::string log;
@@ -84,16 +60,21 @@ DescribedRun describedRun(const std::uint8_t* data, std::size_t size) {
   const std::size_t given = std::min(size, kHeader);
   std::copy_n(data, given, header);
   const std::string body(reinterpret_cast<const char*>(data) + given, size - given);
-  const std::size_t repeats = header[0] | header[1] << 8;
-  const std::size_t dayRecords = std::min<std::size_t>(header[3] | header[4] << 8, kMostRecords);
-  const std::size_t dayTail = header[5] % kRecord;
+  const bool longRun = header[0] == kLongRun;
+  auto count = [&](std::size_t at) -> std::size_t {
+    if (!longRun) return header[at] % kShortCounts;
+    return std::min<std::size_t>(header[at] | header[at + 1] << 8, kMostRecords);
+  };
+  const std::size_t repeats = count(1);
+  const std::size_t dayRecords = count(4);
+  const std::size_t dayTail = header[6] % kRecord;
 
   DescribedRun run;
   const std::size_t records = body.size() / kRecord;
   if (records == 0) {
     run.log = body;
   } else {
-    const std::size_t after = (header[2] % records + 1) * kRecord;
+    const std::size_t after = (header[3] % records + 1) * kRecord;
     const std::string repeated = body.substr(after - kRecord, kRecord);
     run.log = body.substr(0, after);
     const std::size_t more = std::min(repeats, kMostRecords - std::min(records, kMostRecords));
@@ -113,56 +94,31 @@ DescribedRun describedRun(const std::uint8_t* data, std::size_t size) {
   return run;
 }
 
-std::set<std::string> namesOf(const Files& files) {
-  std::set<std::string> names;
-  for (const auto& [name, bytes] : files) names.insert(name);
-  return names;
-}
-
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  scratchParent.emplace();
-  fs::create_directory(scratchParent->path() / "work");
-  fs::current_path(scratchParent->path() / "work");
-  // As the run sees it, links resolved.
-  scratch = fs::current_path();
-  // The reports of failing runs would drown the fuzzer's own output.
-  int null = ::open("/dev/null", O_WRONLY);
-  ::dup2(null, 1);
-  setRunEnd([](int status) { throw RunEnded{status}; });
-  disk::observePaths(checkPath);
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  fuzz_run::initialize(argc, argv);
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  for (const auto& entry : fs::directory_iterator(scratch)) fs::remove_all(entry.path());
+  const auto& scratch = fuzz_run::freshScratch();
   const DescribedRun described = describedRun(data, size);
   testing_support::writeFile(scratch / "CALLER", described.log);
   for (const auto& [name, bytes] : described.dayFiles) {
     testing_support::writeFile(scratch / name, bytes);
   }
 
-  int status = -1;
-  callerSeen = false;
   console() = Console();
-  try {
+  const int status = fuzz_run::runFlow([] {
     char* arguments[] = {nullptr};
     runSplitter(std::span<char* const>(arguments, 0));
-  } catch (const RunEnded& ended) {
-    status = ended.status;
-  }
-  // A failure ends the run the bare way here, without the program frame, and
-  // the process lives on: what a real end would release is released here.
-  records::closeAll();
-  records::unlockWorkingDirectory();
+  });
 
   const testing_support::SplitOutcome expected =
       testing_support::modelSplit(described.log, described.dayFiles);
   check(status == expected.status);
-  check(callerSeen);
-  check(testing_support::namesIn(scratchParent->path()) == std::set<std::string>{"work"});
-  check(testing_support::namesIn(scratch) == namesOf(expected.files));
-  check(testing_support::filesIn(scratch) == expected.files);
+  check(fuzz_run::pathSeen("CALLER"));
+  fuzz_run::checkFiles(expected.files);
   return 0;
 }
