@@ -1,23 +1,29 @@
-// caller-log-split: the nightly split of the board's caller log into day files.
-#include <string_view>
+// caller-log-split: splits what the board added to its caller log since the
+// last run into the day files, running DIURNIX on it; the log is only read.
+#include <span>
+#include <string>
 
+#include "command_line.h"
 #include "file_system.h"
+#include "split_run.h"
 
 int main(int argc, char** argv) {
-  const std::string_view usage =
-      "usage: caller-log-split [-v] [--settle=MINUTES] LOG DAYDIR\n"
-      "       caller-log-split -h | --help | --version\n";
-  if (argc == 2) {
-    const std::string_view word = argv[1];
-    if (word == "-h" || word == "--help") {
-      disk::writeAll(1, usage);
-      return 0;
-    }
-    if (word == "--version") {
+  disk::openClosedStandardHandles();
+  const CommandLine line =
+      parseCommandLine(std::span<char* const>(argv + 1, static_cast<std::size_t>(argc - 1)));
+  switch (line.request) {
+    case Request::kHelp:
+      disk::writeAll(1, kUsage);
+      return kStatusDone;
+    case Request::kVersion:
       disk::writeAll(1, "caller-log-split 1.1\n");
-      return 0;
-    }
+      return kStatusDone;
+    case Request::kWrong:
+      disk::writeAll(2, "caller-log-split: " + line.complaint +
+                            "; usage: caller-log-split [-v] [--settle=MINUTES] LOG DAYDIR\n");
+      return kStatusLayout;
+    case Request::kRun:
+      break;
   }
-  disk::writeAll(2, usage);
-  return 2;
+  return runSplit(line.options);
 }
