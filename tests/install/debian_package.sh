@@ -8,7 +8,8 @@
 # version (VERSION, the Debian revision 2), maintainer, section and
 # libraries, and a description that names every program. Then unpacks it into
 # a scratch root (nothing is installed on this machine), finds each document
-# where Debian puts it with what it must hold, and runs the packaged DIURNIX
+# where Debian puts it with what it must hold (the manual pages and the README
+# naming the maintainer's address for bugs), and runs the packaged DIURNIX
 # and caller-log-split.
 # Skipped (status 77) where dpkg-deb is missing.
 set -eu
@@ -89,10 +90,16 @@ done
 # the copyright file carries LICENSE, the changelog is of this version and
 # maintainer, the examples are the source's, DIURNIX runs.
 dpkg-deb -x "$deb" "$work/root"
+# Bugs go to the maintainer: every page and the README give that address.
+address=$(echo "$maintainer" | sed 's/.*<\(.*\)>$/\1/')
 for page in DIURNIX.1 HEBDOMAX.1 caller-log-split.1; do
   gzip -dc "$work/root/usr/share/man/man1/$page.gz" | cmp - "$source/man/$page" ||
     fail "$page.gz does not hold the page of the source tree"
+  sed 's/\\-/-/g' "$source/man/$page" | grep -qF "<$address>" ||
+    fail "$page does not name the maintainer's address $address for bugs"
 done
+grep -qF "<$address>" "$source/README.md" ||
+  fail "the README does not name the maintainer's address $address for bugs"
 doc=$work/root/usr/share/doc/caller-log-tools
 gzip -dc "$doc/README.md.gz" | cmp - "$source/README.md" ||
   fail "README.md.gz does not hold the README of the source tree"
