@@ -132,9 +132,9 @@ else
 fi
 mkdir "$work/run"
 (cd "$work/run" && "$work/root/usr/bin/DIURNIX" '?' </dev/null >"$work/help.out" 2>&1) ||
-  fail "the packaged DIURNIX ? ended with status $?"
+  fail "the packaged DIURNIX '?' ended with status $?"
 grep -qF "will divide the CALLER log file" "$work/help.out" ||
-  fail "the packaged DIURNIX ? shows no help"
+  fail "the packaged DIURNIX '?' shows no help"
 "$work/root/usr/bin/caller-log-split" --help >"$work/split-help.out" 2>&1 ||
   fail "the packaged caller-log-split --help ended with status $?"
 grep -qF "usage: caller-log-split" "$work/split-help.out" ||

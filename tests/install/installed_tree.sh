@@ -5,7 +5,7 @@
 # exactly the three programs and their three manual pages land there. Then
 # runs the installed programs in scratch directories, standard output to a
 # file: DIURNIX splits a caller log of two entries into two day files of CR LF
-# records, `DIURNIX ?` writes its help as plain lines and touches no file,
+# records, `DIURNIX '?'` writes its help as plain lines and touches no file,
 # HEBDOMAX, its clock set to 12-14-88 by libfaketime, gathers the day file
 # of yesterday into HEBDOMAX.DAT, and caller-log-split, with no DIURNIX in
 # PATH, splits the same log through the DIURNIX installed beside it.
@@ -109,12 +109,12 @@ cmp "$work/CALLER.before" "$split/CALLER" || fail "DIURNIX changed CALLER"
 expect_line "$work/split.out" "Thank You For Using Diurnix!"
 expect_plain "$work/split.out"
 
-# --- DIURNIX ? --------------------------------------------------------------
+# --- DIURNIX '?' ------------------------------------------------------------
 help=$work/help
 mkdir "$help"
 (cd "$help" && "$diurnix" '?' </dev/null >"$work/help.out" 2>&1) ||
-  fail "DIURNIX ? ended with status $?"
-[ -z "$(files_of "$help")" ] || fail "DIURNIX ? made files: $(files_of "$help")"
+  fail "DIURNIX '?' ended with status $?"
+[ -z "$(files_of "$help")" ] || fail "DIURNIX '?' made files: $(files_of "$help")"
 expect_line "$work/help.out" \
   "will divide the CALLER log file into several different files based on the DATE"
 expect_plain "$work/help.out"
