@@ -89,7 +89,7 @@ TEST(Mended, ADayFileThatIsADirectory) {
   fs::remove(night.days / "12-14-88");
   result = night.split();
   EXPECT_EQ(result.exitStatus, 0) << result.errors;
-  EXPECT_EQ(night.dayFiles(), expectedDayFiles(log));
+  EXPECT_TRUE(sameDayFiles(night.dayFiles(), expectedDayFiles(log)));
 }
 
 TEST(Mended, AFullDisk) {
@@ -140,7 +140,7 @@ TEST(Mended, AFullDisk) {
   Files days = testing_support::filesIn(disk / "days");
   days.erase(kStateName);
   days.erase(kLockName);
-  EXPECT_EQ(days, expectedDayFiles(text));
+  EXPECT_TRUE(sameDayFiles(days, expectedDayFiles(text)));
 }
 
 TEST(Mended, DiurnixLockHeld) {
@@ -169,7 +169,7 @@ TEST(Mended, DiurnixLockHeld) {
   ::close(held);
   result = night.split();
   EXPECT_EQ(result.exitStatus, 0) << result.errors;
-  EXPECT_EQ(night.dayFiles(), expectedDayFiles(log));
+  EXPECT_TRUE(sameDayFiles(night.dayFiles(), expectedDayFiles(log)));
 }
 
 TEST(TwoCopies, TheSecondIsRefusedAndNothingIsLost) {
@@ -193,9 +193,9 @@ TEST(TwoCopies, TheSecondIsRefusedAndNothingIsLost) {
   writeFile(night.scratch / "go", "");
   auto ended = first.drain();
   EXPECT_EQ(ended.exitStatus, 0) << ended.errors;
-  EXPECT_EQ(night.dayFiles(), expectedDayFiles(log));
+  EXPECT_TRUE(sameDayFiles(night.dayFiles(), expectedDayFiles(log)));
   EXPECT_EQ(night.split().exitStatus, 0);
-  EXPECT_EQ(night.dayFiles(), expectedDayFiles(log));
+  EXPECT_TRUE(sameDayFiles(night.dayFiles(), expectedDayFiles(log)));
 }
 
 TEST(TwoCopies, ADiurnixLeftRunningByAKilledCopyStillHoldsTheLock) {
@@ -212,7 +212,7 @@ TEST(TwoCopies, ADiurnixLeftRunningByAKilledCopyStillHoldsTheLock) {
   EXPECT_EQ(night.split().exitStatus, 3);
   writeFile(night.scratch / "go", "");
   ASSERT_TRUE(testing_support::waitUntil([&] { return night.split().exitStatus == 0; }));
-  EXPECT_EQ(night.dayFiles(), expectedDayFiles(log));
+  EXPECT_TRUE(sameDayFiles(night.dayFiles(), expectedDayFiles(log)));
   EXPECT_FALSE(fs::exists(night.days / "CALLER"));
 }
 
@@ -232,7 +232,7 @@ TEST(Backlog, AHundredThousandRecordsInRunsOfAtMost32767) {
   EXPECT_EQ(result.output,
             "caller-log-split: split 12000 entries (100000 records) into 10 day "
             "files\n");
-  EXPECT_EQ(night.dayFiles(), expectedDayFiles(log));
+  EXPECT_TRUE(sameDayFiles(night.dayFiles(), expectedDayFiles(log)));
   std::istringstream runs(readFile(night.scratch / "runs"));
   long total = 0, count = 0;
   for (long bytes; runs >> bytes; total += bytes, ++count) {
@@ -256,7 +256,7 @@ TEST(Backlog, AnEntryLongerThanOneRunIsRefusedWithItsOffset) {
                                  std::to_string(longEntry) +
                                  " holds more than 32767 records, more than DIURNIX can split; "
                                  "the log is split up to it; cut that entry down by hand\n");
-    EXPECT_EQ(night.dayFiles(), expectedDayFiles(log.substr(0, longEntry)));
+    EXPECT_TRUE(sameDayFiles(night.dayFiles(), expectedDayFiles(log.substr(0, longEntry))));
   }
 }
 

@@ -42,7 +42,7 @@ TEST(LogChanged, ReplacedByANewFile) {
   auto result = o.night.split();
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(result.errors, o.line("is another log than the one split last time"));
-  EXPECT_EQ(o.night.dayFiles(), expectedDayFiles(o.old.substr(0, o.split) + fresh));
+  EXPECT_TRUE(sameDayFiles(o.night.dayFiles(), expectedDayFiles(o.old.substr(0, o.split) + fresh)));
 }
 
 TEST(LogChanged, CutInPlace) {
@@ -57,7 +57,7 @@ TEST(LogChanged, CutInPlace) {
   auto result = o.night.split();
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(result.errors, o.line("is shorter than the part already split"));
-  EXPECT_EQ(o.night.dayFiles(), expectedDayFiles(o.old.substr(0, o.split) + fresh));
+  EXPECT_TRUE(sameDayFiles(o.night.dayFiles(), expectedDayFiles(o.old.substr(0, o.split) + fresh)));
 }
 
 TEST(LogChanged, WrittenAnewInTheSameFileWithTheSameFirstRecord) {
@@ -72,7 +72,7 @@ TEST(LogChanged, WrittenAnewInTheSameFileWithTheSameFirstRecord) {
   auto result = o.night.split();
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(result.errors, o.line("is another log than the one split last time"));
-  EXPECT_EQ(o.night.dayFiles(), expectedDayFiles(o.old.substr(0, o.split) + fresh));
+  EXPECT_TRUE(sameDayFiles(o.night.dayFiles(), expectedDayFiles(o.old.substr(0, o.split) + fresh)));
 }
 
 TEST(LogChanged, AGrowingLogIsNoNewLog) {
@@ -82,7 +82,7 @@ TEST(LogChanged, AGrowingLogIsNoNewLog) {
   auto result = o.night.split();
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(result.errors, "");
-  EXPECT_EQ(o.night.dayFiles(), expectedDayFiles(more));
+  EXPECT_TRUE(sameDayFiles(o.night.dayFiles(), expectedDayFiles(more)));
 }
 
 }  // namespace
