@@ -32,33 +32,24 @@ std::string entry(const std::string& date, int records = 3) {
   return testing_support::logRecords(texts);
 }
 
-// A DIURNIX that says it has started and waits until the test lets it go on,
-// then runs the real one (and counts each run's log size in runs).
-fs::path writeHeldDiurnix(const fs::path& directory) {
-  const fs::path script = directory / "held-DIURNIX";
-  writeFile(script,
-            "#!/bin/sh\n"
-            ": > '" +
-                (directory / "started").string() +
-                "'\n"
-                "while [ ! -e '" +
-                (directory / "go").string() +
-                "' ]; do sleep 0.01; done\n"
-                "exec '" DIURNIX_PATH "'\n");
+// A stand-in DIURNIX: a shell script that ends by running the real one.
+fs::path writeDiurnix(const fs::path& script, const std::string& before) {
+  writeFile(script, "#!/bin/sh\n" + before + "exec '" DIURNIX_PATH "'\n");
   fs::permissions(script, fs::perms::owner_all);
   return script;
 }
 
+// One that says it has started and waits until the test lets it go on.
+fs::path writeHeldDiurnix(const fs::path& directory) {
+  return writeDiurnix(directory / "held-DIURNIX",
+                      ": > '" + (directory / "started").string() + "'\nwhile [ ! -e '" +
+                          (directory / "go").string() + "' ]; do sleep 0.01; done\n");
+}
+
+// One that adds the size of each run's log to the file runs.
 fs::path writeCountingDiurnix(const fs::path& directory) {
-  const fs::path script = directory / "counting-DIURNIX";
-  writeFile(script,
-            "#!/bin/sh\n"
-            "wc -c < CALLER >> '" +
-                (directory / "runs").string() +
-                "'\n"
-                "exec '" DIURNIX_PATH "'\n");
-  fs::permissions(script, fs::perms::owner_all);
-  return script;
+  return writeDiurnix(directory / "counting-DIURNIX",
+                      "wc -c < CALLER >> '" + (directory / "runs").string() + "'\n");
 }
 
 // The lines of caller-log-split's own among those on standard error.
