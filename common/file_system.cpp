@@ -19,6 +19,29 @@ void observe(const std::string& path) {
   if (pathObserver != nullptr) pathObserver(path);
 }
 
+// open(2), again while a signal interrupts it; -1 with errno set on failure.
+int openRetrying(const std::string& path, int flags, mode_t mode = 0) {
+  int handle;
+  do {
+    handle = ::open(path.c_str(), flags, mode);
+  } while (handle < 0 && errno == EINTR);
+  return handle;
+}
+
+// Takes the exclusive lock on a handle just opened (-1: the open failed,
+// errno says why), without waiting; the handle is closed when refused.
+LockResult lockOpened(int handle) {
+  if (handle < 0) return {-1, errno};
+  int locked;
+  do {
+    locked = ::flock(handle, LOCK_EX | LOCK_NB);
+  } while (locked != 0 && errno == EINTR);
+  if (locked == 0) return {handle, 0};
+  const int error = errno;
+  ::close(handle);
+  return {-1, error};
+}
+
 }  // namespace
 
 void observePaths(PathObserver observer) {
@@ -155,19 +178,7 @@ bool sameFile(int first, int second) {
 
 LockResult lockDirectory(const std::string& path) {
   observe(path);
-  int handle;
-  do {
-    handle = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  } while (handle < 0 && errno == EINTR);
-  if (handle < 0) return {-1, errno};
-  int locked;
-  do {
-    locked = ::flock(handle, LOCK_EX | LOCK_NB);
-  } while (locked != 0 && errno == EINTR);
-  if (locked == 0) return {handle, 0};
-  const int error = errno;
-  ::close(handle);
-  return {-1, error};
+  return lockOpened(openRetrying(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
 }
 
 namespace {
@@ -209,10 +220,7 @@ int syncHandle(int handle) {
 
 int syncDirectory(const std::string& path) {
   observe(path);
-  int handle;
-  do {
-    handle = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  } while (handle < 0 && errno == EINTR);
+  const int handle = openRetrying(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (handle < 0) return errno;
   const int error = syncHandle(handle);
   ::close(handle);
@@ -229,10 +237,8 @@ int truncateHandle(int handle, std::int64_t length) {
 
 OpenResult createEmptied(const std::string& path) {
   observe(path);
-  int handle;
-  do {
-    handle = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-  } while (handle < 0 && errno == EINTR);
+  const int handle =
+      openRetrying(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
   return handle < 0 ? OpenResult{-1, errno} : OpenResult{handle, 0};
 }
 
@@ -244,19 +250,7 @@ int renameFile(const std::string& from, const std::string& to) {
 
 LockResult lockFile(const std::string& path) {
   observe(path);
-  int handle;
-  do {
-    handle = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-  } while (handle < 0 && errno == EINTR);
-  if (handle < 0) return {-1, errno};
-  int locked;
-  do {
-    locked = ::flock(handle, LOCK_EX | LOCK_NB);
-  } while (locked != 0 && errno == EINTR);
-  if (locked == 0) return {handle, 0};
-  const int error = errno;
-  ::close(handle);
-  return {-1, error};
+  return lockOpened(openRetrying(path, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
 }
 
 DirectoryResult realPath(const std::string& path) {

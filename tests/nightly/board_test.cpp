@@ -46,7 +46,8 @@ TEST(Board, EveryEntryOnceWhateverTheBoardIsDoingWhenARunComes) {
     ASSERT_EQ(log, script.substr(0, log.size())) << "the log is only read";
     ASSERT_GE(offset, lastOffset);
     ASSERT_LE(static_cast<std::size_t>(offset), log.size());
-    ASSERT_EQ(night.dayFiles(), expectedDayFiles(log.substr(0, static_cast<std::size_t>(offset))))
+    ASSERT_TRUE(sameDayFiles(night.dayFiles(),
+                             expectedDayFiles(log.substr(0, static_cast<std::size_t>(offset)))))
         << "after run " << runs << " at offset " << offset;
     lastOffset = offset;
   }
@@ -62,7 +63,7 @@ TEST(Board, EveryEntryOnceWhateverTheBoardIsDoingWhenARunComes) {
   auto result = night.split({});
   ASSERT_EQ(result.exitStatus, 0) << result.errors;
   EXPECT_EQ(static_cast<std::size_t>(night.splitOffset()), script.size());
-  EXPECT_EQ(night.dayFiles(), expectedDayFiles(script));
+  EXPECT_TRUE(sameDayFiles(night.dayFiles(), expectedDayFiles(script)));
   EXPECT_EQ(readFile(night.log), script);
   EXPECT_FALSE(fs::exists(night.days / "CALLER"));
 }
@@ -75,14 +76,14 @@ TEST(Settling, ALogThatEndsInAPieceOfARecordKeepsItsLastEntryEvenWhenStill) {
   stillForTwoHours(night.log);
   ASSERT_EQ(night.split({"--settle=0"}).exitStatus, 0);
   EXPECT_EQ(static_cast<std::size_t>(night.splitOffset()), lastEntry);
-  EXPECT_EQ(night.dayFiles(), expectedDayFiles(log.substr(0, lastEntry)));
+  EXPECT_TRUE(sameDayFiles(night.dayFiles(), expectedDayFiles(log.substr(0, lastEntry))));
 
   writeFile(night.log, log);
   ASSERT_EQ(night.split({}).exitStatus, 0);
   EXPECT_EQ(static_cast<std::size_t>(night.splitOffset()), lastEntry) << "not still for an hour";
   stillForTwoHours(night.log);
   ASSERT_EQ(night.split({}).exitStatus, 0);
-  EXPECT_EQ(night.dayFiles(), expectedDayFiles(log));
+  EXPECT_TRUE(sameDayFiles(night.dayFiles(), expectedDayFiles(log)));
 }
 
 TEST(Settling, TheSettlingTimeIsCountedInMinutes) {
@@ -94,7 +95,7 @@ TEST(Settling, TheSettlingTimeIsCountedInMinutes) {
   EXPECT_LT(static_cast<std::size_t>(night.splitOffset()), log.size());
   ASSERT_EQ(night.split({"--settle=15"}).exitStatus, 0);
   EXPECT_EQ(static_cast<std::size_t>(night.splitOffset()), log.size());
-  EXPECT_EQ(night.dayFiles(), expectedDayFiles(log));
+  EXPECT_TRUE(sameDayFiles(night.dayFiles(), expectedDayFiles(log)));
 }
 
 }  // namespace

@@ -213,10 +213,10 @@ TEST(Summary, CountsEntriesRecordsAndDayFiles) {
   auto result = night.split({"-v", "--settle=0"});
   EXPECT_EQ(result.exitStatus, 0) << result.errors;
   EXPECT_EQ(result.output, "caller-log-split: split 3 entries (9 records) into 2 day files\n");
-  EXPECT_EQ(night.dayFiles(), expectedDayFiles(log));
+  EXPECT_TRUE(sameDayFiles(night.dayFiles(), expectedDayFiles(log)));
   result = night.split({"-v", "--settle=0"});
   EXPECT_EQ(result.output, "caller-log-split: nothing new to split\n");
-  EXPECT_EQ(night.dayFiles(), expectedDayFiles(log));
+  EXPECT_TRUE(sameDayFiles(night.dayFiles(), expectedDayFiles(log)));
 }
 
 TEST(Diurnix, TheOneBesideTheProgramWhenTheVariableIsEmpty) {
@@ -225,7 +225,7 @@ TEST(Diurnix, TheOneBesideTheProgramWhenTheVariableIsEmpty) {
   writeFile(night.log, log);
   auto result = night.split({"--settle=0"}, {"DIURNIX="});
   EXPECT_EQ(result.exitStatus, 0) << result.errors;
-  EXPECT_EQ(night.dayFiles(), expectedDayFiles(log));
+  EXPECT_TRUE(sameDayFiles(night.dayFiles(), expectedDayFiles(log)));
 }
 
 TEST(Diurnix, OneThatCannotBeStartedIsStatusOneAndNothingLost) {
@@ -240,7 +240,7 @@ TEST(Diurnix, OneThatCannotBeStartedIsStatusOneAndNothingLost) {
   EXPECT_TRUE(night.dayFiles().empty());
   result = night.split();
   EXPECT_EQ(result.exitStatus, 0) << result.errors;
-  EXPECT_EQ(night.dayFiles(), expectedDayFiles(log));
+  EXPECT_TRUE(sameDayFiles(night.dayFiles(), expectedDayFiles(log)));
 }
 
 TEST(Permissions, AnUnreadableLogIsStatusFour) {

@@ -32,33 +32,24 @@ std::string entry(const std::string& date, int records = 3) {
   return testing_support::logRecords(texts);
 }
 
-// A DIURNIX that says it has started and waits until the test lets it go on,
-// then runs the real one (and counts each run's log size in runs).
-fs::path writeHeldDiurnix(const fs::path& directory) {
-  const fs::path script = directory / "held-DIURNIX";
-  writeFile(script,
-            "#!/bin/sh\n"
-            ": > '" +
-                (directory / "started").string() +
-                "'\n"
-                "while [ ! -e '" +
-                (directory / "go").string() +
-                "' ]; do sleep 0.01; done\n"
-                "exec '" DIURNIX_PATH "'\n");
+// A stand-in DIURNIX: a shell script that ends by running the real one.
+fs::path writeDiurnix(const fs::path& script, const std::string& before) {
+  writeFile(script, "#!/bin/sh\n" + before + "exec '" DIURNIX_PATH "'\n");
   fs::permissions(script, fs::perms::owner_all);
   return script;
 }
 
+// One that says it has started and waits until the test lets it go on.
+fs::path writeHeldDiurnix(const fs::path& directory) {
+  return writeDiurnix(directory / "held-DIURNIX",
+                      ": > '" + (directory / "started").string() + "'\nwhile [ ! -e '" +
+                          (directory / "go").string() + "' ]; do sleep 0.01; done\n");
+}
+
+// One that adds the size of each run's log to the file runs.
 fs::path writeCountingDiurnix(const fs::path& directory) {
-  const fs::path script = directory / "counting-DIURNIX";
-  writeFile(script,
-            "#!/bin/sh\n"
-            "wc -c < CALLER >> '" +
-                (directory / "runs").string() +
-                "'\n"
-                "exec '" DIURNIX_PATH "'\n");
-  fs::permissions(script, fs::perms::owner_all);
-  return script;
+  return writeDiurnix(directory / "counting-DIURNIX",
+                      "wc -c < CALLER >> '" + (directory / "runs").string() + "'\n");
 }
 
 // The lines of caller-log-split's own among those on standard error.
@@ -89,7 +80,7 @@ TEST(Mended, ADayFileThatIsADirectory) {
   fs::remove(night.days / "12-14-88");
   result = night.split();
   EXPECT_EQ(result.exitStatus, 0) << result.errors;
-  EXPECT_EQ(night.dayFiles(), expectedDayFiles(log));
+  EXPECT_TRUE(sameDayFiles(night.dayFiles(), expectedDayFiles(log)));
 }
 
 TEST(Mended, AFullDisk) {
@@ -140,7 +131,7 @@ TEST(Mended, AFullDisk) {
   Files days = testing_support::filesIn(disk / "days");
   days.erase(kStateName);
   days.erase(kLockName);
-  EXPECT_EQ(days, expectedDayFiles(text));
+  EXPECT_TRUE(sameDayFiles(days, expectedDayFiles(text)));
 }
 
 TEST(Mended, DiurnixLockHeld) {
@@ -169,7 +160,7 @@ TEST(Mended, DiurnixLockHeld) {
   ::close(held);
   result = night.split();
   EXPECT_EQ(result.exitStatus, 0) << result.errors;
-  EXPECT_EQ(night.dayFiles(), expectedDayFiles(log));
+  EXPECT_TRUE(sameDayFiles(night.dayFiles(), expectedDayFiles(log)));
 }
 
 TEST(TwoCopies, TheSecondIsRefusedAndNothingIsLost) {
@@ -193,9 +184,9 @@ TEST(TwoCopies, TheSecondIsRefusedAndNothingIsLost) {
   writeFile(night.scratch / "go", "");
   auto ended = first.drain();
   EXPECT_EQ(ended.exitStatus, 0) << ended.errors;
-  EXPECT_EQ(night.dayFiles(), expectedDayFiles(log));
+  EXPECT_TRUE(sameDayFiles(night.dayFiles(), expectedDayFiles(log)));
   EXPECT_EQ(night.split().exitStatus, 0);
-  EXPECT_EQ(night.dayFiles(), expectedDayFiles(log));
+  EXPECT_TRUE(sameDayFiles(night.dayFiles(), expectedDayFiles(log)));
 }
 
 TEST(TwoCopies, ADiurnixLeftRunningByAKilledCopyStillHoldsTheLock) {
@@ -212,7 +203,7 @@ TEST(TwoCopies, ADiurnixLeftRunningByAKilledCopyStillHoldsTheLock) {
   EXPECT_EQ(night.split().exitStatus, 3);
   writeFile(night.scratch / "go", "");
   ASSERT_TRUE(testing_support::waitUntil([&] { return night.split().exitStatus == 0; }));
-  EXPECT_EQ(night.dayFiles(), expectedDayFiles(log));
+  EXPECT_TRUE(sameDayFiles(night.dayFiles(), expectedDayFiles(log)));
   EXPECT_FALSE(fs::exists(night.days / "CALLER"));
 }
 
@@ -232,7 +223,7 @@ TEST(Backlog, AHundredThousandRecordsInRunsOfAtMost32767) {
   EXPECT_EQ(result.output,
             "caller-log-split: split 12000 entries (100000 records) into 10 day "
             "files\n");
-  EXPECT_EQ(night.dayFiles(), expectedDayFiles(log));
+  EXPECT_TRUE(sameDayFiles(night.dayFiles(), expectedDayFiles(log)));
   std::istringstream runs(readFile(night.scratch / "runs"));
   long total = 0, count = 0;
   for (long bytes; runs >> bytes; total += bytes, ++count) {
@@ -256,7 +247,7 @@ TEST(Backlog, AnEntryLongerThanOneRunIsRefusedWithItsOffset) {
                                  std::to_string(longEntry) +
                                  " holds more than 32767 records, more than DIURNIX can split; "
                                  "the log is split up to it; cut that entry down by hand\n");
-    EXPECT_EQ(night.dayFiles(), expectedDayFiles(log.substr(0, longEntry)));
+    EXPECT_TRUE(sameDayFiles(night.dayFiles(), expectedDayFiles(log.substr(0, longEntry))));
   }
 }
 

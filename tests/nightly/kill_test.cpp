@@ -37,7 +37,7 @@ TEST(Kill, EveryEntryOnceAfterAKillAtAnyMoment) {
     Night night;
     writeFile(night.log, log);
     ASSERT_EQ(night.split().exitStatus, 0);
-    ASSERT_EQ(night.dayFiles(), expected);
+    ASSERT_TRUE(sameDayFiles(night.dayFiles(), expected));
   }
   const auto runTime = std::chrono::duration_cast<std::chrono::microseconds>(
       std::chrono::steady_clock::now() - started);
@@ -63,7 +63,7 @@ TEST(Kill, EveryEntryOnceAfterAKillAtAnyMoment) {
       EXPECT_EQ(result.errors, "") << "trial " << trial;
     }
     ASSERT_EQ(status, 0) << "trial " << trial;
-    ASSERT_EQ(night.dayFiles(), expected) << "trial " << trial;
+    ASSERT_TRUE(sameDayFiles(night.dayFiles(), expected)) << "trial " << trial;
     ASSERT_FALSE(fs::exists(night.days / "CALLER")) << "trial " << trial;
   }
   EXPECT_GT(killedMidway, kTrials / 2);

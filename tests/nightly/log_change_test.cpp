@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 
 #include "nightly_test_support.h"
 
@@ -34,46 +33,45 @@ struct OldLog {
   }
 };
 
-TEST(LogChanged, ReplacedByANewFile) {
-  OldLog o;
-  const std::string fresh = smallLog(5, 22);
-  writeFile(o.night.board / "new", fresh);
-  fs::rename(o.night.board / "new", o.night.log);
-  auto result = o.night.split();
-  EXPECT_EQ(result.exitStatus, 0);
-  EXPECT_EQ(result.errors, o.line("is another log than the one split last time"));
-  EXPECT_EQ(o.night.dayFiles(), expectedDayFiles(o.old.substr(0, o.split) + fresh));
-}
+struct ChangeCase {
+  const char* name;
+  int entries;           // of the new log
+  bool sameFirstRecord;  // the new log begins as the old one did
+  bool newFile;          // renamed over the old one, else written anew in the same file
+  const char* what;
+};
 
-TEST(LogChanged, CutInPlace) {
+class LogChangedTest : public testing::TestWithParam<ChangeCase> {};
+
+TEST_P(LogChangedTest, TheNewLogIsSplitFromItsStart) {
+  const ChangeCase& c = GetParam();
   OldLog o;
-  std::string fresh = smallLog(1, 23);
-  ASSERT_LT(fresh.size(), o.split);
-  fresh.replace(0, 64, o.old.substr(0, 64));
-  {
-    std::ofstream out(o.night.log, std::ios::binary | std::ios::trunc);  // same file
-    out << fresh;
+  std::string fresh = smallLog(c.entries, 22);
+  if (c.sameFirstRecord) fresh.replace(0, 64, o.old.substr(0, 64));
+  if (c.newFile) {
+    writeFile(o.night.board / "new", fresh);
+    fs::rename(o.night.board / "new", o.night.log);
+  } else {
+    writeFile(o.night.log, fresh);  // the same file, emptied and written anew
   }
   auto result = o.night.split();
   EXPECT_EQ(result.exitStatus, 0);
-  EXPECT_EQ(result.errors, o.line("is shorter than the part already split"));
-  EXPECT_EQ(o.night.dayFiles(), expectedDayFiles(o.old.substr(0, o.split) + fresh));
+  EXPECT_EQ(result.errors, o.line(c.what));
+  const std::string splitOnce = o.old.substr(0, o.split) + fresh;
+  EXPECT_TRUE(sameDayFiles(o.night.dayFiles(), expectedDayFiles(splitOnce)));
 }
 
-TEST(LogChanged, WrittenAnewInTheSameFileWithTheSameFirstRecord) {
-  OldLog o;
-  std::string fresh = smallLog(30, 24);
-  ASSERT_GT(fresh.size(), o.old.size());
-  fresh.replace(0, 64, o.old.substr(0, 64));
-  {
-    std::ofstream out(o.night.log, std::ios::binary | std::ios::trunc);
-    out << fresh;
-  }
-  auto result = o.night.split();
-  EXPECT_EQ(result.exitStatus, 0);
-  EXPECT_EQ(result.errors, o.line("is another log than the one split last time"));
-  EXPECT_EQ(o.night.dayFiles(), expectedDayFiles(o.old.substr(0, o.split) + fresh));
-}
+INSTANTIATE_TEST_SUITE_P(
+    Changes, LogChangedTest,
+    testing::Values(ChangeCase{"ReplacedByANewFile", 5, false, true,
+                               "is another log than the one split last time"},
+                    ChangeCase{"ReplacedByANewFileThatBeginsAlike", 5, true, true,
+                               "is another log than the one split last time"},
+                    ChangeCase{"CutInPlace", 1, true, false,
+                               "is shorter than the part already split"},
+                    ChangeCase{"WrittenAnewInPlaceLongerThanTheOld", 30, true, false,
+                               "is another log than the one split last time"}),
+    [](const testing::TestParamInfo<ChangeCase>& one) { return std::string(one.param.name); });
 
 TEST(LogChanged, AGrowingLogIsNoNewLog) {
   OldLog o;
@@ -82,7 +80,7 @@ TEST(LogChanged, AGrowingLogIsNoNewLog) {
   auto result = o.night.split();
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(result.errors, "");
-  EXPECT_EQ(o.night.dayFiles(), expectedDayFiles(more));
+  EXPECT_TRUE(sameDayFiles(o.night.dayFiles(), expectedDayFiles(more)));
 }
 
 }  // namespace

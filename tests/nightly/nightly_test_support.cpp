@@ -46,6 +46,26 @@ long Night::splitOffset() const {
   return -1;
 }
 
+testing::AssertionResult sameDayFiles(const Files& actual, const Files& expected) {
+  if (actual == expected) return testing::AssertionSuccess();
+  std::ostringstream told;
+  for (const auto& [name, bytes] : expected) {
+    auto found = actual.find(name);
+    if (found == actual.end()) {
+      told << name << " missing; ";
+    } else if (found->second != bytes) {
+      std::size_t at = 0;
+      while (at < bytes.size() && at < found->second.size() && bytes[at] == found->second[at]) ++at;
+      told << name << " holds " << found->second.size() << " bytes, not " << bytes.size()
+           << ", first difference at byte " << at << "; ";
+    }
+  }
+  for (const auto& [name, bytes] : actual) {
+    if (!expected.contains(name)) told << name << " not expected (" << bytes.size() << " bytes); ";
+  }
+  return testing::AssertionFailure() << told.str();
+}
+
 Files expectedDayFiles(const std::string& log) {
   // One split holds at most 32767 records: a longer log is modelled in
   // pieces cut before separators, each piece's day files appended to those

@@ -2,6 +2,8 @@
 // day directory days/, and caller-log-split run on them as a child process.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -32,6 +34,11 @@ struct Night {
   // The offset of the state file ("offset N"), or -1 without one.
   long splitOffset() const;
 };
+
+// Whether the day files are those expected, told in names, sizes and the
+// first byte that differs (the files themselves can be megabytes).
+testing::AssertionResult sameDayFiles(const testing_support::Files& actual,
+                                      const testing_support::Files& expected);
 
 // The day files that a split of the whole log leaves: every entry once.
 testing_support::Files expectedDayFiles(const std::string& log);
