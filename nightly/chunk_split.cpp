@@ -78,7 +78,11 @@ std::optional<Stop> splitChunk(Run& run, const std::string& bytes, std::int64_t 
   run.state.pending = pending;
   run.state.seen = run.logLength;
   if (auto stop = saveState(run)) return stop;
-  if (auto stop = writeStaging(run, chunkBytes)) return stop;
+  if (auto stop = writeStaging(run, chunkBytes)) {
+    std::string ignored;
+    mendPending(run, &ignored);  // frees the room a piece of the staging log took
+    return stop;
+  }
 
   child::ProgramEnd end = child::runInDirectory(run.diurnix, run.dayDirectory, run.lock);
   if (end.startError != 0) {
