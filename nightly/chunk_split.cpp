@@ -17,16 +17,6 @@ namespace {
 
 constexpr std::int64_t kNanosecondsPerMinute = 60LL * 1000 * 1000 * 1000;
 
-std::optional<Stop> checkStaging(const Run& run) {
-  disk::FileStatus staging = disk::statusOfPath(run.stagingPath);
-  if (staging.error == 0 && (!staging.ordinaryFile || staging.length > 0)) {
-    reportFailure(run.stagingPath, "exists and was not made by caller-log-split",
-                  "split or remove it by hand");
-    return Stop{kStatusLayout};
-  }
-  return std::nullopt;
-}
-
 std::optional<Stop> writeStaging(const Run& run, std::span<const std::uint8_t> bytes) {
   int error = disk::removeFile(run.stagingPath);
   if (error == ENOENT) error = 0;
@@ -64,7 +54,6 @@ Stop diurnixFailed(Run& run, const Chunk& chunk, const std::string& what, int st
 
 std::optional<Stop> splitChunk(Run& run, const std::string& bytes, std::int64_t bytesStart,
                                const Chunk& chunk) {
-  if (auto stop = checkStaging(run)) return stop;
   auto chunkBytes = bytesOf(bytes).subspan(static_cast<std::size_t>(chunk.start - bytesStart),
                                            static_cast<std::size_t>(chunk.end - chunk.start));
   const std::vector<std::string> names = dayFileNames(chunkBytes, chunk);

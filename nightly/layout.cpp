@@ -68,3 +68,13 @@ std::optional<Stop> takeLock(Run& run) {
   run.lock = lock.handle;
   return std::nullopt;
 }
+
+std::optional<Stop> checkStaging(const Run& run) {
+  disk::FileStatus staging = disk::statusOfPath(run.stagingPath);
+  if (staging.error == 0 && (!staging.ordinaryFile || staging.length > 0)) {
+    reportFailure(run.stagingPath, "exists and was not made by caller-log-split",
+                  "split or remove it by hand");
+    return Stop{kStatusLayout};
+  }
+  return std::nullopt;
+}

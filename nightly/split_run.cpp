@@ -39,6 +39,7 @@ int runSteps(Run& run) {
   run.state = read.state;
   if (read.present) run.savedState = formatState(read.state);
   if (auto stop = recover(run)) return stop->status;
+  if (auto stop = checkStaging(run)) return stop->status;
 
   OpenLog log;
   if (auto stop = openLog(run, log)) {

@@ -168,6 +168,12 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"ForeignStagingLog", plain,
                  [](const Night& n) { writeFile(n.days / "CALLER", smallLog(2, 7)); }, 2, "",
                  "caller-log-split: "},
+        LineCase{"ForeignStagingLogWithNothingToSplit", plain,
+                 [](const Night& n) {
+                   fs::remove(n.log);
+                   writeFile(n.days / "CALLER", smallLog(2, 7));
+                 },
+                 2, "", "caller-log-split: "},
         LineCase{"EmptyStagingLogReplaced", plain,
                  [](const Night& n) { writeFile(n.days / "CALLER", ""); }, 0, "", ""},
         LineCase{"MissingLogIsNothingToDo", plain, [](const Night& n) { fs::remove(n.log); }, 0, "",
