@@ -9,17 +9,19 @@
 std::optional<Stop> openLog(const Run& run, OpenLog& log) {
   disk::OpenResult opened = disk::openExisting(run.options.log, disk::Access::kReadOnly);
   if (opened.error == ENOENT) return Stop{kStatusDone};  // nothing logged yet
+  std::string what = opened.error != 0 ? "cannot be read: " + reason(opened.error) : "";
   if (opened.error == 0) {
     log.handle = opened.handle;
     log.status = disk::statusOf(opened.handle);
-    if (log.status.error == 0 && !log.status.ordinaryFile) log.status.error = EISDIR;
-    if (log.status.error == 0) return std::nullopt;
-    opened.error = log.status.error;
+    if (log.status.error != 0) what = "cannot be read: " + reason(log.status.error);
+    if (log.status.error == 0 && !log.status.ordinaryFile) what = "is not an ordinary file";
+    if (what.empty()) return std::nullopt;
     disk::closeHandle(opened.handle);
     log.handle = -1;
   }
-  reportFailure(run.options.log, "cannot be read: " + reason(opened.error),
-                "let the user of this run read the board's log");
+  reportFailure(run.options.log, what,
+                what.starts_with("is not") ? "name the board's caller log"
+                                           : "let the user of this run read the board's log");
   return Stop{kStatusLogUnreadable};
 }
 
@@ -49,7 +51,11 @@ std::optional<Stop> checkIdentity(Run& run, const OpenLog& log) {
 
   LogState& state = run.state;
   std::string what;
-  if (state.log && identity != state.log) {
+  const bool sameFile =
+      state.log && state.log->device == log.status.device && state.log->inode == log.status.inode;
+  if (state.log && !identity && sameFile) {
+    what = "is shorter than the part already split";
+  } else if (state.log && identity != state.log) {
     what = "is another log than the one split last time";
   } else if (log.status.length < state.offset) {
     what = "is shorter than the part already split";

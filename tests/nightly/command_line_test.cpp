@@ -165,6 +165,14 @@ INSTANTIATE_TEST_SUITE_P(
                    fs::create_hard_link(n.days / "CALLER", n.board / "HARD");
                  },
                  2, "", "caller-log-split: "},
+        LineCase{"LogIsADirectory",
+                 [](const Night& n) {
+                   return std::vector<std::string>{n.board.string(), n.days.string()};
+                 },
+                 {},
+                 4,
+                 "",
+                 "caller-log-split: "},
         LineCase{"ForeignStagingLog", plain,
                  [](const Night& n) { writeFile(n.days / "CALLER", smallLog(2, 7)); }, 2, "",
                  "caller-log-split: "},
