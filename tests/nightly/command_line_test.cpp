@@ -257,6 +257,23 @@ TEST(Diurnix, OneThatCannotBeStartedIsStatusOneAndNothingLost) {
   EXPECT_TRUE(sameDayFiles(night.dayFiles(), expectedDayFiles(log)));
 }
 
+TEST(Layout, ALogInsideTheDayDirectoryUnderItsOwnNameIsOnlyRead) {
+  Night night;
+  const std::string log = smallLog(6, 9);
+  const fs::path inside = night.days / "BOARD.LOG";
+  writeFile(inside, log);
+  for (int run = 0; run < 2; ++run) {
+    auto result =
+        testing_support::runChild({"env", std::string("DIURNIX=") + DIURNIX_PATH, splitProgram(),
+                                   "--settle=0", inside.string(), night.days.string()});
+    EXPECT_EQ(result.exitStatus, 0) << result.errors;
+  }
+  auto days = night.dayFiles();
+  EXPECT_EQ(days["BOARD.LOG"], log);
+  days.erase("BOARD.LOG");
+  EXPECT_TRUE(sameDayFiles(days, expectedDayFiles(log)));
+}
+
 TEST(Permissions, AnUnreadableLogIsStatusFour) {
   Night night;
   const auto open = fs::perms::all;
