@@ -158,7 +158,7 @@ StateRead readState(const std::string& path) {
   if (error != 0) return {{}, error, 0};
   ParsedState parsed = parseState(text);
   if (!parsed.state) return {{}, 0, parsed.badLine};
-  return {*parsed.state, 0, 0};
+  return {*parsed.state, 0, 0, true};
 }
 
 int writeState(const std::string& directory, const std::string& path, const LogState& state) {

@@ -55,6 +55,7 @@ struct StateRead {
   LogState state;  // a fresh one when the file is missing
   int error = 0;   // errno of a file that cannot be read
   int badLine = 0;
+  bool present = false;  // the file was there
 };
 StateRead readState(const std::string& path);
 

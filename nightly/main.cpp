@@ -5,6 +5,7 @@
 
 #include "command_line.h"
 #include "file_system.h"
+#include "run.h"
 #include "split_run.h"
 
 int main(int argc, char** argv) {

@@ -165,9 +165,23 @@ INSTANTIATE_TEST_SUITE_P(
                    fs::create_hard_link(n.days / "CALLER", n.board / "HARD");
                  },
                  2, "", "caller-log-split: "},
+        LineCase{"LogIsADirectory",
+                 [](const Night& n) {
+                   return std::vector<std::string>{n.board.string(), n.days.string()};
+                 },
+                 {},
+                 4,
+                 "",
+                 "caller-log-split: "},
         LineCase{"ForeignStagingLog", plain,
                  [](const Night& n) { writeFile(n.days / "CALLER", smallLog(2, 7)); }, 2, "",
                  "caller-log-split: "},
+        LineCase{"ForeignStagingLogWithNothingToSplit", plain,
+                 [](const Night& n) {
+                   fs::remove(n.log);
+                   writeFile(n.days / "CALLER", smallLog(2, 7));
+                 },
+                 2, "", "caller-log-split: "},
         LineCase{"EmptyStagingLogReplaced", plain,
                  [](const Night& n) { writeFile(n.days / "CALLER", ""); }, 0, "", ""},
         LineCase{"MissingLogIsNothingToDo", plain, [](const Night& n) { fs::remove(n.log); }, 0, "",
@@ -241,6 +255,23 @@ TEST(Diurnix, OneThatCannotBeStartedIsStatusOneAndNothingLost) {
   result = night.split();
   EXPECT_EQ(result.exitStatus, 0) << result.errors;
   EXPECT_TRUE(sameDayFiles(night.dayFiles(), expectedDayFiles(log)));
+}
+
+TEST(Layout, ALogInsideTheDayDirectoryUnderItsOwnNameIsOnlyRead) {
+  Night night;
+  const std::string log = smallLog(6, 9);
+  const fs::path inside = night.days / "BOARD.LOG";
+  writeFile(inside, log);
+  for (int run = 0; run < 2; ++run) {
+    auto result =
+        testing_support::runChild({"env", std::string("DIURNIX=") + DIURNIX_PATH, splitProgram(),
+                                   "--settle=0", inside.string(), night.days.string()});
+    EXPECT_EQ(result.exitStatus, 0) << result.errors;
+  }
+  auto days = night.dayFiles();
+  EXPECT_EQ(days["BOARD.LOG"], log);
+  days.erase("BOARD.LOG");
+  EXPECT_TRUE(sameDayFiles(days, expectedDayFiles(log)));
 }
 
 TEST(Permissions, AnUnreadableLogIsStatusFour) {

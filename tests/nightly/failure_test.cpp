@@ -63,7 +63,11 @@ int ourLines(const std::string& errors) {
 
 TEST(Mended, ADayFileThatIsADirectory) {
   Night night;
-  const std::string log = entry("12-13-88") + entry("12-14-88") + entry("12-15-88");
+  // Keys that DIURNIX turns into other names (capitals, a cut extension, blanks
+  // kept): what it wrote under them before it failed is taken back all the same.
+  writeFile(night.days / "12-12-88", entry("12-12-88"));
+  const std::string log = entry("12-12-88") + entry("ab-cd-ef") + entry("12.13888") +
+                          entry("a b     ") + entry("12-14-88") + entry("12-15-88");
   writeFile(night.log, log);
   fs::create_directory(night.days / "12-14-88");
   auto result = night.split();
@@ -73,11 +77,29 @@ TEST(Mended, ADayFileThatIsADirectory) {
                                        "code 75)\ncaller-log-split: ") +
                                DIURNIX_PATH +
                                ": ended with exit status 75 (Path/File access error); bytes 0 "
-                               "to 576 of the log are split again on the next run, once the "
+                               "to 1152 of the log are split again on the next run, once the "
                                "cause is mended\n");
-  EXPECT_TRUE(night.dayFiles().empty()) << "the entry DIURNIX wrote is taken back";
+  EXPECT_EQ(night.dayFiles(), (Files{{"12-12-88", entry("12-12-88")}}))
+      << "what DIURNIX wrote is taken back";
 
   fs::remove(night.days / "12-14-88");
+  result = night.split();
+  EXPECT_EQ(result.exitStatus, 0) << result.errors;
+  Files expected = expectedDayFiles(log);
+  expected["12-12-88"].insert(0, entry("12-12-88"));
+  EXPECT_TRUE(sameDayFiles(night.dayFiles(), expected));
+}
+
+TEST(Mended, ADiurnixEndedByASignal) {
+  Night night;
+  const std::string log = entry("12-13-88") + entry("12-14-88");
+  writeFile(night.log, log);
+  const fs::path killed = writeDiurnix(night.scratch / "killed-DIURNIX", "kill -TERM $$\n");
+  auto result = night.split({"--settle=0"}, {"DIURNIX=" + killed.string()});
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_EQ(result.errors, "caller-log-split: " + killed.string() +
+                               ": was ended by SIGTERM; bytes 0 to 384 of the log are split "
+                               "again on the next run, once the cause is mended\n");
   result = night.split();
   EXPECT_EQ(result.exitStatus, 0) << result.errors;
   EXPECT_TRUE(sameDayFiles(night.dayFiles(), expectedDayFiles(log)));

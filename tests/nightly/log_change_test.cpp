@@ -46,7 +46,7 @@ class LogChangedTest : public testing::TestWithParam<ChangeCase> {};
 TEST_P(LogChangedTest, TheNewLogIsSplitFromItsStart) {
   const ChangeCase& c = GetParam();
   OldLog o;
-  std::string fresh = smallLog(c.entries, 22);
+  std::string fresh = c.entries == 0 ? "" : smallLog(c.entries, 22);
   if (c.sameFirstRecord) fresh.replace(0, 64, o.old.substr(0, 64));
   if (c.newFile) {
     writeFile(o.night.board / "new", fresh);
@@ -63,14 +63,15 @@ TEST_P(LogChangedTest, TheNewLogIsSplitFromItsStart) {
 
 INSTANTIATE_TEST_SUITE_P(
     Changes, LogChangedTest,
-    testing::Values(ChangeCase{"ReplacedByANewFile", 5, false, true,
-                               "is another log than the one split last time"},
-                    ChangeCase{"ReplacedByANewFileThatBeginsAlike", 5, true, true,
-                               "is another log than the one split last time"},
-                    ChangeCase{"CutInPlace", 1, true, false,
-                               "is shorter than the part already split"},
-                    ChangeCase{"WrittenAnewInPlaceLongerThanTheOld", 30, true, false,
-                               "is another log than the one split last time"}),
+    testing::Values(
+        ChangeCase{"ReplacedByANewFile", 5, false, true,
+                   "is another log than the one split last time"},
+        ChangeCase{"ReplacedByANewFileThatBeginsAlike", 5, true, true,
+                   "is another log than the one split last time"},
+        ChangeCase{"EmptiedInPlace", 0, false, false, "is shorter than the part already split"},
+        ChangeCase{"CutInPlace", 1, true, false, "is shorter than the part already split"},
+        ChangeCase{"WrittenAnewInPlaceLongerThanTheOld", 30, true, false,
+                   "is another log than the one split last time"}),
     [](const testing::TestParamInfo<ChangeCase>& one) { return std::string(one.param.name); });
 
 TEST(LogChanged, AGrowingLogIsNoNewLog) {
