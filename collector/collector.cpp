@@ -57,7 +57,7 @@ void runCollector() {
   screen.printLine("");
 
   // No split or other collection works in this directory while this one does.
-  records::lockWorkingDirectory();
+  takeDirectoryLock();
   // The old week file goes, whatever it held; the first open makes sure there is one to delete.
   openWeekFile();
   records::close(kWeekSlot);

@@ -60,7 +60,7 @@ int explainedTransferError(int transferError, int accessRefusal);
 // The failure code for a refused lock of the working directory: a lock held
 // by another run is 70; 0 for a directory that cannot be locked at all (a
 // file system without locks, a directory we may not read), where the run
-// goes on unlocked as it always could.
+// goes on unlocked and says so.
 int fromLockErrno(int error);
 
 }  // namespace failure

@@ -101,8 +101,11 @@ void reportCloseFailure(int code) {
   endWith(code);
 }
 
+// The files closed and the directory free before the terminal is handed
+// back, which may be held and take nothing.
 void stopRun() {
   records::closeAllReporting([](int) {});
+  records::unlockWorkingDirectory();
   console().restoreConsole();
   restoreBreakKey();
 }
@@ -135,13 +138,19 @@ void beginProgram(std::string_view name) {
   // A file size limit makes a write come up short, reported as a full disk.
   ::sigaction(SIGXFSZ, &ignore, nullptr);
 
-  // Without SA_RESTART, so that a wait for a key ends too.
+  // Without SA_RESTART, so that a wait for a key ends too, and a write to a
+  // held terminal or a full pipe. One handler at a time.
+  const sigset_t stops = stopSignals();
   struct sigaction note {};
   note.sa_handler = noteStopRequest;
-  sigemptyset(&note.sa_mask);
-  const sigset_t stops = stopSignals();
+  note.sa_mask = stops;
   for (int signal = 1; signal < NSIG; ++signal) {
-    if (sigismember(&stops, signal) == 1) ::sigaction(signal, &note, nullptr);
+    if (sigismember(&stops, signal) != 1) continue;
+    // One ignored when the run began stays ignored, as nohup and a shell's
+    // background jobs ask.
+    struct sigaction found {};
+    ::sigaction(signal, nullptr, &found);
+    if (found.sa_handler != SIG_IGN) ::sigaction(signal, &note, nullptr);
   }
 
   runTerminal = Terminal::forStandardOutput();
@@ -157,6 +166,13 @@ void endProgram() {
 
 void noteOnStandardError(std::string_view text) {
   writeToStandardError(std::string(programName(moduleName())) + ": " + printable(text) + "\n");
+}
+
+void takeDirectoryLock(CallSite where) {
+  if (const int error = records::lockWorkingDirectory(where)) {
+    noteOnStandardError(records::workingDirectory() + ": cannot lock this directory (" +
+                        disk::errorText(error) + "); running unlocked");
+  }
 }
 
 std::string failureDiagnostic(int code, std::string_view name, const FailureCause& cause) {

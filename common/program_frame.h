@@ -7,9 +7,10 @@
 //  - fatalError writes the report, closes every file, shows the return
 //    prompt when a person sits at the terminal, hands the console back and
 //    exits with the failure code;
-//  - a hang-up or termination request, acted on at the next record
-//    operation, closes the files, hands the terminal back, and the run dies
-//    of the signal;
+//  - a hang-up, termination or quit request, acted on at the next record
+//    operation (even where the output is held, see run_end.h), closes the
+//    files, lets the directory's lock go, hands the terminal back, and the
+//    run dies of the signal;
 //  - a stop from the keyboard (Ctrl-Z), acted on there too, hands the
 //    terminal back as at the end before the run stops; once continued, the
 //    run takes the terminal again and draws the screen anew, as it does after
@@ -41,6 +42,13 @@ void beginProgram(std::string_view moduleName);
 
 // Writes "MODULE: text" as a line on standard error, under the rule above.
 void noteOnStandardError(std::string_view text);
+
+// Takes the working directory's lock for the rest of the run
+// (records::lockWorkingDirectory). Where the directory cannot be locked at
+// all, the run goes on unlocked and says so on standard error:
+// "DIURNIX: /srv/bbs/days: cannot lock this directory (Permission denied);
+// running unlocked".
+void takeDirectoryLock(CallSite where = CallSite::current());
 
 // The line on standard error for a failure, line end included.
 std::string failureDiagnostic(int code, std::string_view moduleName, const FailureCause& cause);

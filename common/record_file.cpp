@@ -286,17 +286,18 @@ const RecordFile* slotFile(int slot) {
   return fileIn(slot);
 }
 
-void lockWorkingDirectory(Where where) {
-  if (directoryLock >= 0) return;
+int lockWorkingDirectory(Where where) {
+  if (directoryLock >= 0) return 0;
   disk::LockResult lock = disk::lockDirectory(".");
   if (lock.error == 0) {
     directoryLock = lock.handle;
-    return;
+    return 0;
   }
   if (int code = failure::fromLockErrno(lock.error)) {
     const std::string directory = workingDirectory();
     fatalError(code, where, {directory, lock.error, "another run holds this directory's lock"});
   }
+  return lock.error;
 }
 
 std::string workingDirectory() {

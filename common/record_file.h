@@ -97,8 +97,9 @@ const RecordFile* slotFile(int slot);
 // Makes the working directory the run's alone: an exclusive lock on the
 // directory itself, shared by both programs, held until the run ends. Another
 // run holding it ends this one with 70; a directory that cannot be locked at
-// all leaves the run unlocked.
-void lockWorkingDirectory(Where where = Where::current());
+// all leaves the run unlocked, and the platform's error number says why (0:
+// locked).
+[[nodiscard]] int lockWorkingDirectory(Where where = Where::current());
 
 // The full path of the working directory, for messages; empty when unknown.
 std::string workingDirectory();

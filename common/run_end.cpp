@@ -24,6 +24,8 @@ volatile std::sig_atomic_t stopSignal = 0;
 
 extern "C" void noteStopRequest(int signal) {
   stopSignal = signal;
+  // A write to a held terminal or a full pipe must not keep the run from it.
+  disk::hurryStreams();
 }
 
 void installRunEnd(RunEndSteps installed) {
@@ -41,6 +43,7 @@ sigset_t stopSignals() {
   sigemptyset(&signals);
   sigaddset(&signals, SIGHUP);
   sigaddset(&signals, SIGTERM);
+  sigaddset(&signals, SIGQUIT);
   return signals;
 }
 
@@ -52,7 +55,8 @@ void stopIfRequested() {
   if (stopSignal == 0) return;
   const int signal = stopSignal;
   if (steps.stop) steps.stop();
-  // End as the signal would have ended the run, for whoever waits on it.
+  // End as the signal would have ended the run, for whoever waits on it; the
+  // quit signal leaves a core where the system's limits ask for one.
   ::signal(signal, SIG_DFL);
   ::raise(signal);
   std::_Exit(128 + signal);

@@ -1,5 +1,5 @@
 // How a run ends early: the one failure path, and the stop request of a
-// hang-up or termination signal. Every layer that can fail calls fatalError
+// hang-up, termination or quit signal. Every layer that can fail calls fatalError
 // here; what the end then does (the report, closing the files, the return
 // prompt, handing the terminal back) is installed by the program frame when a
 // run begins (program_frame.h). With nothing installed, fatalError writes the
@@ -40,11 +40,15 @@ struct RunEndSteps {
 };
 void installRunEnd(RunEndSteps steps);
 
-// The signals that ask a run to stop: a hang-up and a termination request.
+// The signals that ask a run to stop: a hang-up, a termination request and
+// the quit key (Ctrl-\).
 sigset_t stopSignals();
 
 // The handler of those signals: it only notes the request, so that no record
-// is left half-written; the run acts on it at its next record operation.
+// is left half-written; the run acts on it at its next record operation. From
+// then on no write to the screen or standard output waits for long
+// (disk::hurryStreams), so that a held terminal or a pipe that nobody reads
+// cannot keep the run from that operation.
 extern "C" void noteStopRequest(int signal);
 
 // Whether a stop has been requested; if so, stopIfRequested runs the stop

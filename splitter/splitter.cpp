@@ -107,7 +107,7 @@ void showTitle() {
 void splitLog() {
   Console& screen = console();
   // No other split or collection works in this directory while this one does.
-  records::lockWorkingDirectory();
+  takeDirectoryLock();
   records::open(kLogSlot, "CALLER", kLogRecordLength);
   if (records::slotFile(kLogSlot)->created) noteMissingLog();
   auto [text, terminator] = records::defineFields(kLogSlot, {kTextWidth, kTerminatorWidth});

@@ -6,7 +6,9 @@
 // with the process that held it, however that ended.
 //
 // A split is held in the middle of its run by its standard output: a pipe
-// that the test does not read until it lets the split go on.
+// that the test does not read until it lets the split go on. A termination
+// request ends it there all the same, and the lock goes with it. (A
+// directory that cannot be locked at all: permission_test.cpp.)
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -37,6 +39,7 @@ using testing_support::filesIn;
 using testing_support::kCollectorModule;
 using testing_support::kSplitterModule;
 using testing_support::logRecords;
+using testing_support::processState;
 using testing_support::runIn;
 using testing_support::ScratchDirectory;
 using testing_support::splitDayFiles;
@@ -135,6 +138,19 @@ TEST_F(HeldSplit, ARunAfterTheHolderWasKilledWorks) {
   for (const auto& [name, bytes] : splitDayFiles(kLog)) {
     EXPECT_TRUE(testing_support::readFile(scratch / name).ends_with(bytes)) << name;
   }
+}
+
+// The output still unread: the run must not wait for it once asked to stop.
+TEST_F(HeldSplit, ATerminationEndsItThoughNobodyReadsItsOutput) {
+  ASSERT_EQ(::kill(first->pid(), SIGTERM), 0);
+
+  EXPECT_TRUE(waitUntil([&] { return processState(first->pid()) == 'Z'; }))
+      << "the split still waits on its output";
+  EXPECT_EQ(first->kill(SIGKILL).signal, SIGTERM) << "the split did not die of the request";
+  expectSplitCutBetweenRecords(scratch.path(), kLog);
+
+  const ChildResult next = runIn(scratch.path(), {DIURNIX_PATH});
+  EXPECT_EQ(next.exitStatus, 0) << "the lock outlived the run: " << next.errors;
 }
 
 // A collection held at its return prompt, after a failure on one of its

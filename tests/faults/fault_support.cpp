@@ -1,6 +1,11 @@
 #include "fault_support.h"
 
+#include <gtest/gtest.h>
+
+#include <numeric>
+
 #include "fake_clock.h"
+#include "split_model.h"
 
 namespace fault_tests {
 
@@ -25,6 +30,27 @@ std::vector<std::string> joined(const std::vector<std::vector<std::string>>& par
 std::string lockRefusal(const std::string& program, const fs::path& directory) {
   return program + ": " + fs::canonical(directory).string() +
          ": another run holds this directory's lock (Permission denied, code 70)\n";
+}
+
+void expectSplitCutBetweenRecords(const fs::path& work, const std::string& log) {
+  const Files complete = testing_support::splitDayFiles(log);
+  Files files = testing_support::filesIn(work);
+  ASSERT_TRUE(files.contains("CALLER"));
+  EXPECT_TRUE(files.at("CALLER") == log) << "CALLER changed";
+  files.erase("CALLER");
+  std::size_t written = 0;
+  for (const auto& [name, bytes] : files) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(complete.contains(name)) << "a file that the split does not make";
+    EXPECT_EQ(bytes.size() % 64, 0u) << "a record was left half-written";
+    EXPECT_TRUE(complete.at(name).starts_with(bytes)) << "records that the log does not hold";
+    written += bytes.size();
+  }
+  const std::size_t all =
+      std::accumulate(complete.begin(), complete.end(), std::size_t{0},
+                      [](std::size_t sum, const auto& day) { return sum + day.second.size(); });
+  EXPECT_GT(written, 0u) << "the run was stopped before its first record";
+  EXPECT_LT(written, all) << "the run had ended before the signal";
 }
 
 }  // namespace fault_tests

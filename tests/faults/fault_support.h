@@ -1,5 +1,6 @@
 // Helpers of the fault tests: the collector as a command, the records of
-// named entries, and the line of a run refused by the directory's lock.
+// named entries, the line of a run refused by the directory's lock, and a
+// split cut short between two records.
 #pragma once
 
 #include <filesystem>
@@ -35,5 +36,10 @@ std::vector<std::string> joined(const std::vector<std::vector<std::string>>& par
 // The line on standard error of a run refused because another run holds the
 // directory's lock.
 std::string lockRefusal(const std::string& program, const std::filesystem::path& directory);
+
+// Expects the split of log in work cut between two records: CALLER as it
+// was, every day file a whole-record beginning of what the complete split
+// gives it, something written and the split not complete.
+void expectSplitCutBetweenRecords(const std::filesystem::path& work, const std::string& log);
 
 }  // namespace fault_tests

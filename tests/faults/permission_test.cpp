@@ -1,7 +1,8 @@
 // Files and directories that an ordinary user may not write: the programs
 // run as an unprivileged user (root passes every permission check) and end
 // with "Path/File access error" (75), leaving what they wrote before; a
-// CALLER that the user may only read is split completely.
+// CALLER that the user may only read is split completely; a directory that
+// the user may not read is worked in unlocked, and the runs say so.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "child_process.h"
+#include "fake_clock.h"
 #include "fault_support.h"
 #include "report_line.h"
 #include "scratch.h"
@@ -21,12 +23,14 @@ namespace {
 namespace fs = std::filesystem;
 using namespace fault_tests;
 using testing_support::asUnprivilegedUser;
+using testing_support::atClock;
 using testing_support::ChildResult;
 using testing_support::endsWithReport;
 using testing_support::filesIn;
 using testing_support::kCollectorModule;
 using testing_support::kSplitterModule;
 using testing_support::logRecords;
+using testing_support::reachableCopy;
 using testing_support::runIn;
 using testing_support::ScratchDirectory;
 using testing_support::splitDayFiles;
@@ -42,7 +46,8 @@ constexpr fs::perms kOpenToAll = fs::perms::owner_all | fs::perms::group_read |
                                  fs::perms::others_exec;
 
 // The runs work in <scratch>/work, a directory of root's that the user may
-// enter and read but not write.
+// enter and read but not write, with copies of the programs in
+// <scratch>/programs.
 class AsUnprivilegedUser : public testing::Test {
  protected:
   void SetUp() override {
@@ -50,6 +55,8 @@ class AsUnprivilegedUser : public testing::Test {
     freshWorkDirectory();
     const std::string why = whyNoUnprivilegedRun(work);
     if (!why.empty()) GTEST_SKIP() << why;
+    splitter = reachableCopy(DIURNIX_PATH, scratch / "programs");
+    collector = atClock(kDecember13, {reachableCopy(HEBDOMAX_PATH, scratch / "programs")});
   }
 
   void freshWorkDirectory() {
@@ -69,6 +76,8 @@ class AsUnprivilegedUser : public testing::Test {
 
   ScratchDirectory scratch;
   const fs::path work = scratch / "work";
+  std::string splitter;                // DIURNIX
+  std::vector<std::string> collector;  // HEBDOMAX on December 13
 };
 
 const std::string kLog =
@@ -95,7 +104,7 @@ TEST_F(AsUnprivilegedUser, TheSplitStopsAtADayFileItMayNotCreateOrWrite) {
     writeWith("CALLER", kLog, kReadableByAll);
     if (c.firstDayFile != fs::perms::none) writeWith("12-01-88", earlier, c.firstDayFile);
 
-    auto run = this->run({DIURNIX_PATH});
+    auto run = this->run({splitter});
 
     EXPECT_EQ(run.exitStatus, kPathFileAccessError) << run.errors;
     EXPECT_TRUE(endsWithReport(run.output, "Path/File access error", kSplitterModule));
@@ -115,7 +124,7 @@ TEST_F(AsUnprivilegedUser, TheCollectorCannotCreateOrReplaceTheWeekFile) {
     writeWith(kWindowOldest, dayFile, kReadableByAll);
     if (oldWeekFile) writeWith("HEBDOMAX.DAT", lastWeek, kReadableByAll);
 
-    auto run = this->run(collectorAtDecember13());
+    auto run = this->run(collector);
 
     EXPECT_EQ(run.exitStatus, kPathFileAccessError) << run.errors;
     EXPECT_TRUE(endsWithReport(run.output, "Path/File access error", kCollectorModule));
@@ -129,7 +138,7 @@ TEST_F(AsUnprivilegedUser, ACallerLogItMayOnlyReadIsSplitCompletely) {
   fs::permissions(work, fs::perms::all);  // the user may create the day files
   writeWith("CALLER", kLog, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
 
-  auto run = this->run({DIURNIX_PATH});
+  auto run = this->run({splitter});
 
   EXPECT_EQ(run.exitStatus, 0) << run.output << run.errors;
   Files expected = splitDayFiles(kLog);
@@ -138,19 +147,44 @@ TEST_F(AsUnprivilegedUser, ACallerLogItMayOnlyReadIsSplitCompletely) {
 }
 
 // A directory the user may write and enter but not read cannot be opened
-// to be locked: the run goes on unlocked, as it always could there.
-TEST_F(AsUnprivilegedUser, ADirectoryItMayNotReadIsSplitWithoutTheLock) {
-  writeWith("CALLER", kLog, kReadableByAll);
-  fs::permissions(work, fs::perms::owner_all | fs::perms::group_write | fs::perms::group_exec |
-                            fs::perms::others_write | fs::perms::others_exec);
+// to be locked: the split and the collection go on unlocked, as they always
+// could there, and say so on standard error, once, and not at all when it is
+// the file of the output.
+TEST_F(AsUnprivilegedUser, ADirectoryItMayNotReadIsWorkedInUnlockedAndSaysSo) {
+  const std::string log =
+      logRecords(joined({entry("first", kWindowOldest, 2), entry("second", "12-01-88", 1)}));
+  const Files split = splitDayFiles(log);
+  struct Run {
+    std::string program;
+    std::vector<std::string> command;
+  };
+  // The collection follows the split and gathers its day file of the week.
+  const std::vector<Run> runs = {{"DIURNIX", {splitter}}, {"HEBDOMAX", collector}};
+  for (bool errorsToOutput : {false, true}) {
+    SCOPED_TRACE(errorsToOutput ? "errors with the output" : "errors apart");
+    freshWorkDirectory();
+    writeWith("CALLER", log, kReadableByAll);
+    fs::permissions(work, fs::perms::owner_all | fs::perms::group_write | fs::perms::group_exec |
+                              fs::perms::others_write | fs::perms::others_exec);
+    for (const Run& each : runs) {
+      SCOPED_TRACE(each.program);
+      std::vector<std::string> command = each.command;
+      if (errorsToOutput) command.insert(command.begin(), {"sh", "-c", "exec \"$@\" 2>&1", "sh"});
 
-  auto run = this->run({DIURNIX_PATH});
+      const ChildResult result = run(command);
 
-  EXPECT_EQ(run.exitStatus, 0) << run.output << run.errors;
-  EXPECT_EQ(run.errors, "");
-  Files expected = splitDayFiles(kLog);
-  expected["CALLER"] = kLog;
-  EXPECT_EQ(filesIn(work), expected);
+      EXPECT_EQ(result.exitStatus, 0) << result.output << result.errors;
+      const std::string line =
+          each.program + ": " + fs::canonical(work).string() +
+          ": cannot lock this directory (Permission denied); running unlocked\n";
+      EXPECT_EQ(result.errors, errorsToOutput ? "" : line);
+      EXPECT_EQ(result.output.find(each.program + ": "), std::string::npos) << result.output;
+    }
+    Files expected = split;
+    expected["CALLER"] = log;
+    expected["HEBDOMAX.DAT"] = split.at(kWindowOldest);
+    EXPECT_EQ(filesIn(work), expected) << "the runs did not do their work";
+  }
 }
 
 }  // namespace

@@ -121,12 +121,13 @@ class OpenAccess : public ::testing::Test {
     if (::geteuid() == 0) {
       const std::string why = testing_support::whyNoUnprivilegedRun(scratch.path());
       if (!why.empty()) GTEST_SKIP() << why << ": file permissions cannot refuse";
+      driver_ = testing_support::reachableCopy(RECORD_DRIVER_PATH, programs.path());
       unprivileged_ = true;
     }
   }
 
   testing_support::ChildResult run(const std::vector<std::string>& steps) {
-    std::vector<std::string> command{RECORD_DRIVER_PATH};
+    std::vector<std::string> command{driver_};
     command.insert(command.end(), steps.begin(), steps.end());
     if (unprivileged_) command = testing_support::asUnprivilegedUser(command);
     return testing_support::runIn(scratch.path(), command);
@@ -140,6 +141,8 @@ class OpenAccess : public ::testing::Test {
   testing_support::ScratchDirectory scratch;
 
  private:
+  testing_support::ScratchDirectory programs;  // the driver's copy for the unprivileged run
+  std::string driver_ = RECORD_DRIVER_PATH;
   bool unprivileged_ = false;
 };
 

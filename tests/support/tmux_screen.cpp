@@ -41,19 +41,27 @@ TmuxScreen::TmuxScreen(int columns, int rows, const std::string& command,
   home_ = pattern;
   socket_ = home_ / "socket";
   statusFile_ = home_ / "status";
-  // A placeholder first, so that remain-on-exit is set before the command can end.
+  // A placeholder first, so that remain-on-exit is set before the command can
+  // end. Commands given as several words run without a shell; every shell
+  // the server starts is /bin/sh, whatever the user's login shell or $SHELL.
   tmux("new-session -d -x " + std::to_string(columns) + " -y " + std::to_string(rows) + " -c " +
-       shellQuote(directory.string()) + " 'sleep 600'");
+       shellQuote(directory.string()) + " sleep 600");
+  tmux("set-option -g default-shell /bin/sh");
   tmux("set-option -g status off");
   tmux("resize-window -x " + std::to_string(columns) + " -y " + std::to_string(rows));
   // The pane outlives the command, showing what it left, and the exit status
-  // goes to a file.
+  // goes to a file. The shell of the line catches the break key, so that a
+  // Ctrl-C typed at the command does not end the line (a non-interactive
+  // dash would die of it once the command ended); the command itself starts
+  // with the key's default action. An interactive shell run by the command
+  // reads no start-up file of the user's ($ENV). The locale and the terminal
+  // hold for every command of the line.
   const std::string part = shellQuote(statusFile_.string() + ".part");
-  // The locale and the terminal hold for every command of the line.
-  const std::string wrapped = "export LC_ALL=C.UTF-8 TERM=screen; " + command + "; echo $? > " +
-                              part + "; mv " + part + " " + shellQuote(statusFile_.string()) +
-                              "; exec sleep 600";
-  tmux("respawn-pane -k -c " + shellQuote(directory.string()) + " " + shellQuote(wrapped));
+  const std::string wrapped = "trap : INT; unset ENV; export LC_ALL=C.UTF-8 TERM=screen; " +
+                              command + "; echo $? > " + part + "; mv " + part + " " +
+                              shellQuote(statusFile_.string()) + "; exec sleep 600";
+  tmux("respawn-pane -k -c " + shellQuote(directory.string()) + " /bin/sh -c " +
+       shellQuote(wrapped));
   panePid_ = static_cast<pid_t>(std::strtol(format("#{pane_pid}").c_str(), nullptr, 10));
 }
 

@@ -19,7 +19,7 @@ namespace testing_support {
 
 class TmuxScreen {
  public:
-  // Starts command (a shell command line) in a pane of columns x rows whose
+  // Starts command (a command line for /bin/sh) in a pane of columns x rows whose
   // current directory is directory. The pane keeps what the command left on
   // it after the command ends.
   TmuxScreen(int columns, int rows, const std::string& command,
