@@ -6,8 +6,9 @@
 #include "console.h"
 #include "program_frame.h"
 
-int main() {
-  beginProgram("BENCH   ");
+namespace {
+
+void echo() {
   Console& screen = console();
   screen.clearScreen();
   screen.drawTitleBox();
@@ -19,5 +20,10 @@ int main() {
     line.replace(0, number.size(), number);
     screen.printLine(line);
   }
-  endProgram();
+}
+
+}  // namespace
+
+int main() {
+  return runProgram("BENCH   ", echo);
 }

@@ -39,7 +39,7 @@ void copyDayFile(std::int16_t count) {
   }
 }
 
-void runCollector() {
+void runCollector(const std::string& today) {
   Console& screen = console();
   screen.selectTextMode(0, 0, 0);
   screen.hideKeyLabels();
@@ -52,7 +52,7 @@ void runCollector() {
   screen.print(kMakerNotice);
   screen.locate(6, 1);
 
-  const DateWindow window = buildDateWindow();
+  const DateWindow window = dateWindowBefore(today);
   screen.printLine("Processing Data For Each Date Selected");
   screen.printLine("");
 

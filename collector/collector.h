@@ -8,11 +8,13 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 inline constexpr int kWeekRecordLength = 64;
 
-// The whole run; never returns.
-[[noreturn]] void runCollector();
+// The whole run, for the seven days before today, a date key ("12-14-88":
+// todayKey() at the clock's today); never returns.
+[[noreturn]] void runCollector(const std::string& today);
 
 // Opens (creating if missing) the week file in slot 1 with one 64-byte field.
 void openWeekFile();

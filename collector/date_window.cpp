@@ -73,7 +73,3 @@ DateWindow dateWindowBefore(std::string working) {
   }
   return window;
 }
-
-DateWindow buildDateWindow() {
-  return dateWindowBefore(todayKey());
-}

@@ -24,8 +24,6 @@ std::string todayKey();
 // 12-31-99.
 void previousDay(std::string& key);
 
-// The window of the seven days before today.
-DateWindow buildDateWindow();
-
-// The window of the seven days before the given key.
+// The window of the seven days before the given key: a run takes today's
+// from the clock (todayKey), a test any day it likes.
 DateWindow dateWindowBefore(std::string today);

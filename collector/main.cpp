@@ -1,7 +1,7 @@
 #include "collector.h"
+#include "date_window.h"
 #include "program_frame.h"
 
 int main() {
-  beginProgram("HEBDOMAX");
-  runCollector();
+  return runProgram("HEBDOMAX", [] { runCollector(todayKey()); });
 }

@@ -17,12 +17,6 @@
 namespace disk {
 namespace {
 
-PathObserver pathObserver = nullptr;
-
-void observe(const std::string& path) {
-  if (pathObserver != nullptr) pathObserver(path);
-}
-
 // open(2), again while a signal interrupts it; -1 with errno set on failure.
 int openRetrying(const std::string& path, int flags, mode_t mode = 0) {
   int handle;
@@ -100,12 +94,7 @@ void writeBeforeDeadline(int handle, std::string_view bytes) {
 
 }  // namespace
 
-void observePaths(PathObserver observer) {
-  pathObserver = observer;
-}
-
 OpenResult openExisting(const std::string& path, Access access) {
-  observe(path);
   int flags = O_CLOEXEC;
   switch (access) {
     case Access::kReadWrite:
@@ -126,7 +115,6 @@ OpenResult openExisting(const std::string& path, Access access) {
 }
 
 OpenResult createFile(const std::string& path) {
-  observe(path);
   int handle;
   do {
     handle = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -193,14 +181,12 @@ DirectoryResult currentDirectory() {
 }
 
 KindResult ordinaryFile(const std::string& path) {
-  observe(path);
   struct stat status {};
   if (::stat(path.c_str(), &status) != 0) return {false, errno};
   return {S_ISREG(status.st_mode), 0};
 }
 
 ListResult listDirectory(const std::string& path) {
-  observe(path);
   DIR* directory = ::opendir(path.c_str());
   if (directory == nullptr) return {{}, errno};
   ListResult result;
@@ -213,7 +199,6 @@ ListResult listDirectory(const std::string& path) {
 }
 
 int removeFile(const std::string& path) {
-  observe(path);
   return ::unlink(path.c_str()) == 0 ? 0 : errno;
 }
 
@@ -233,7 +218,6 @@ bool sameFile(int first, int second) {
 }
 
 LockResult lockDirectory(const std::string& path) {
-  observe(path);
   return lockOpened(openRetrying(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
 }
 
@@ -260,7 +244,6 @@ FileStatus statusOf(int handle) {
 }
 
 FileStatus statusOfPath(const std::string& path) {
-  observe(path);
   struct stat status {};
   if (::stat(path.c_str(), &status) != 0) return FileStatus{.error = errno};
   return statusFrom(status);
@@ -275,7 +258,6 @@ int syncHandle(int handle) {
 }
 
 int syncDirectory(const std::string& path) {
-  observe(path);
   const int handle = openRetrying(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (handle < 0) return errno;
   const int error = syncHandle(handle);
@@ -292,25 +274,20 @@ int truncateHandle(int handle, std::int64_t length) {
 }
 
 OpenResult createEmptied(const std::string& path) {
-  observe(path);
   const int handle =
       openRetrying(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
   return handle < 0 ? OpenResult{-1, errno} : OpenResult{handle, 0};
 }
 
 int renameFile(const std::string& from, const std::string& to) {
-  observe(from);
-  observe(to);
   return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
 LockResult lockFile(const std::string& path) {
-  observe(path);
   return lockOpened(openRetrying(path, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
 }
 
 DirectoryResult realPath(const std::string& path) {
-  observe(path);
   char* resolved = ::realpath(path.c_str(), nullptr);
   if (resolved == nullptr) return {{}, errno};
   std::string result = resolved;

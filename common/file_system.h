@@ -148,10 +148,4 @@ void hurryStreams();
 // The platform's own words for an errno value.
 std::string errorText(int error);
 
-// A seam for the fuzz target, which must see every path a run hands to this
-// module: the observer is called with each path, before the platform sees
-// it, by every function here that takes one. None by default.
-using PathObserver = void (*)(const std::string& path);
-void observePaths(PathObserver observer);
-
 }  // namespace disk

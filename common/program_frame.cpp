@@ -4,11 +4,9 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
 #include <optional>
 
 #include "console.h"
-#include "failure.h"
 #include "file_system.h"
 #include "keyboard.h"
 #include "record_file.h"
@@ -40,57 +38,27 @@ void restoreBreakKey() {
   if (breakKeySaved) ::sigaction(SIGINT, &breakKeyAtStart, nullptr);
 }
 
-// The module name without the blanks that pad it to eight characters.
-std::string_view programName(std::string_view module) {
-  return module.substr(0, module.find_last_not_of(' ') + 1);
-}
-
-void writeToStandardError(std::string_view line) {
-  if (disk::sameFile(STDOUT_FILENO, STDERR_FILENO)) return;
-  disk::writeAll(STDERR_FILENO, line);
-}
-
-// Bytes of a name that could move a terminal's cursor or change its state
-// are shown as \xNN.
-std::string printable(std::string_view text) {
-  std::string shown;
-  for (char c : text) {
-    const auto code = static_cast<unsigned char>(c);
-    if (code >= 32 && code < 127) {
-      shown += c;
-    } else {
-      char escaped[5];
-      std::snprintf(escaped, sizeof escaped, "\\x%02X", code);
-      shown += escaped;
-    }
-  }
-  return shown;
-}
-
 void writeReport(int code, CallSite where, const FailureCause& cause) {
   terminalForReports().writeDirect(failureReport(code, moduleName(), where));
-  writeToStandardError(failureDiagnostic(code, moduleName(), cause));
-}
-
-void reportCloseFailure(int code) {
-  writeReport(code, CallSite::current(), {});
+  writeOnStandardError(failureDiagnostic(code, moduleName(), cause));
 }
 
 // The end of every run but one stopped by a signal.
-[[noreturn]] void endWith(int status) {
+int endWith(int status) {
   console().restoreConsole();
   restoreBreakKey();
   records::unlockWorkingDirectory();
-  endRun(status);
+  return status;
 }
 
-[[noreturn]] void failRun(int code, CallSite where, const FailureCause& cause) {
+// A stop request during the return prompt throws RunStopped from here.
+int failRun(const RunFailure& failure) {
   Terminal& terminal = terminalForReports();
   if (console().screenUsed()) {
     terminal.prepareForPlainWrites(console().cursorRow(), console().cursorColumn());
   }
-  writeReport(code, where, cause);
-  records::closeAllReporting(reportCloseFailure);
+  writeReport(failure.code, failure.where, failure.cause);
+  for (int refusal : records::closeAllReporting()) writeReport(refusal, CallSite::current(), {});
   if (keyboard::bothStandardStreamsAreTerminals()) {
     terminal.writeDirect("\r\n");
     terminal.writeDirect(kReturnPrompt);
@@ -98,16 +66,17 @@ void reportCloseFailure(int code) {
     stopIfRequested();
     terminal.writeDirect("\r\n");
   }
-  endWith(code);
+  return endWith(failure.code);
 }
 
 // The files closed and the directory free before the terminal is handed
 // back, which may be held and take nothing.
-void stopRun() {
-  records::closeAllReporting([](int) {});
+[[noreturn]] void stopRun(int signal) {
+  (void)records::closeAllReporting();
   records::unlockWorkingDirectory();
   console().restoreConsole();
   restoreBreakKey();
+  dieOfSignal(signal);
 }
 
 // Job control and size changes, at a safe point of the run.
@@ -120,8 +89,6 @@ void resumeRun() {
 void resizeRun() {
   terminalForReports().resized();
 }
-
-}  // namespace
 
 void beginProgram(std::string_view name) {
   // Before anything else is opened: a file of the run must never become the
@@ -155,17 +122,31 @@ void beginProgram(std::string_view name) {
 
   runTerminal = Terminal::forStandardOutput();
   console().attach(&*runTerminal);
-  installRunEnd({failRun, stopRun});
   terminal_signals::install({suspendRun, resumeRun, resizeRun});
 }
 
-void endProgram() {
-  records::closeAll();
-  endWith(0);
+}  // namespace
+
+int runProgram(std::string_view name, const std::function<void()>& body) {
+  beginProgram(name);
+  try {
+    try {
+      try {
+        body();
+      } catch (const RunCompleted&) {
+      }
+      records::closeAll();
+      return endWith(0);
+    } catch (const RunFailure& failure) {
+      return failRun(failure);
+    }
+  } catch (const RunStopped& stop) {
+    stopRun(stop.signal);
+  }
 }
 
-void noteOnStandardError(std::string_view text) {
-  writeToStandardError(std::string(programName(moduleName())) + ": " + printable(text) + "\n");
+void endProgram() {
+  throw RunCompleted{};
 }
 
 void takeDirectoryLock(CallSite where) {
@@ -173,19 +154,4 @@ void takeDirectoryLock(CallSite where) {
     noteOnStandardError(records::workingDirectory() + ": cannot lock this directory (" +
                         disk::errorText(error) + "); running unlocked");
   }
-}
-
-std::string failureDiagnostic(int code, std::string_view name, const FailureCause& cause) {
-  std::string line(programName(name));
-  line += ": ";
-  if (!cause.subject.empty()) line += printable(cause.subject) + ": ";
-  std::string reason(cause.reason);
-  if (reason.empty() && cause.error != 0) reason = disk::errorText(cause.error);
-  const std::string codeText = "code " + std::to_string(code);
-  if (reason.empty()) {
-    line += std::string(failure::message(code)) + " (" + codeText + ")";
-  } else {
-    line += reason + " (" + std::string(failure::message(code)) + ", " + codeText + ")";
-  }
-  return line + "\n";
 }

@@ -1,33 +1,32 @@
-// The frame of a run: its start, its normal end, and how it ends early.
+// The frame of a run: runProgram sets the run up, runs the program's body, and
+// ends the run however the body ends (run_end.h), in one place.
 //
-// beginProgram sets the run up: the module name of the reports, closed
-// standard handles opened on /dev/null, the console attached to the standard
-// output's terminal, the break key (Ctrl-C) ignored until the run ends, and
-// the run's early ends installed (run_end.h):
-//  - fatalError writes the report, closes every file, shows the return
-//    prompt when a person sits at the terminal, hands the console back and
-//    exits with the failure code;
+// The set-up: the module name of the reports, closed standard handles opened
+// on /dev/null, the console attached to the standard output's terminal, the
+// break key (Ctrl-C) ignored until the run ends, the stop requests noted, and
+// a stop from the keyboard (Ctrl-Z) and a change of the terminal's size acted
+// on at the run's safe points: the terminal handed back as at the end before
+// the run stops, and once continued taken again and the screen drawn anew
+// (terminal_signals.h).
+//
+// The ends:
+//  - the body returns, or endProgram: every file closed, the console handed
+//    back, the break key and the lock let go; status 0;
+//  - fatalError: the report (failure_report.h), every file closed, each close
+//    refused reported too, the return prompt when a person sits at the
+//    terminal, the console handed back, the break key and the lock let go;
+//    the failure code is the status;
 //  - a hang-up, termination or quit request, acted on at the next record
-//    operation (even where the output is held, see run_end.h), closes the
-//    files, lets the directory's lock go, hands the terminal back, and the
-//    run dies of the signal;
-//  - a stop from the keyboard (Ctrl-Z), acted on there too, hands the
-//    terminal back as at the end before the run stops; once continued, the
-//    run takes the terminal again and draws the screen anew, as it does after
-//    a change of the terminal's size (terminal_signals.h).
-// endProgram ends a run normally, with status 0.
-//
-// Standard error gets one line of its own per report, as Unix tools give
-// them ("DIURNIX: 12-13-88: Is a directory (Path/File access error, code
-// 75)"), and the few notes a run makes, but only when it is not the same file
-// as standard output: a terminal's screen is never disturbed, and output and
-// errors sent into one file hold the report once.
+//    operation (even where the output is held, see run_end.h) or during the
+//    return prompt: the files closed, the directory's lock let go, the
+//    terminal handed back, and the run dies of the signal.
 #pragma once
 
-#include <string>
+#include <functional>
 #include <string_view>
 
 #include "call_site.h"
+#include "failure_report.h"
 #include "run_end.h"
 
 inline constexpr std::string_view kReturnPrompt = "Hit any key to return to system";
@@ -36,12 +35,12 @@ inline constexpr std::string_view kReturnPrompt = "Hit any key to return to syst
 inline constexpr std::string_view kMakerNotice =
     "Caller Log Tools - free software without warranty, source included";
 
-void beginProgram(std::string_view moduleName);
+// Runs the program's body as described above; returns the exit status, or
+// does not return when a stop request ends the run.
+int runProgram(std::string_view moduleName, const std::function<void()>& body);
 
+// Ends a run normally: throws RunCompleted up to runProgram.
 [[noreturn]] void endProgram();
-
-// Writes "MODULE: text" as a line on standard error, under the rule above.
-void noteOnStandardError(std::string_view text);
 
 // Takes the working directory's lock for the rest of the run
 // (records::lockWorkingDirectory). Where the directory cannot be locked at
@@ -49,6 +48,3 @@ void noteOnStandardError(std::string_view text);
 // "DIURNIX: /srv/bbs/days: cannot lock this directory (Permission denied);
 // running unlocked".
 void takeDirectoryLock(CallSite where = CallSite::current());
-
-// The line on standard error for a failure, line end included.
-std::string failureDiagnostic(int code, std::string_view moduleName, const FailureCause& cause);

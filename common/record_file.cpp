@@ -244,11 +244,14 @@ void closeAll(Where where) {
   for (int slot = kFirstSlot; slot <= kLastSlot; ++slot) close(slot, where);
 }
 
-void closeAllReporting(void (*report)(int code)) {
+std::vector<int> closeAllReporting() {
+  std::vector<int> refusals;
   for (int slot = kFirstSlot; slot <= kLastSlot; ++slot) {
     if (fileIn(slot) == nullptr) continue;
-    if (int error = release(slot)) report(failure::fromErrno(error, FileAction::kClose));
+    if (int error = release(slot))
+      refusals.push_back(failure::fromErrno(error, FileAction::kClose));
   }
+  return refusals;
 }
 
 void deleteFile(std::string_view name, Where where) {

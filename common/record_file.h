@@ -14,8 +14,9 @@
 // with nothing cached, so a record is in the file before writeRecord returns
 // and recordCount, read from the file's length each time, counts it.
 //
-// No operation returns a failure: each ends the run through fatalError with
-// the failure code of failure.h, reporting the caller's place.
+// No operation returns a failure: each ends the run through fatalError
+// (run_end.h) with the failure code of failure.h, reporting the caller's
+// place.
 #pragma once
 
 #include <array>
@@ -23,6 +24,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "call_site.h"
 #include "file_system.h"
@@ -83,9 +85,10 @@ std::int16_t recordCount(int slot, Where where = Where::current());
 void close(int slot, Where where = Where::current());
 void closeAll(Where where = Where::current());
 
-// Closes every open slot for the failure path: a close that is refused is
-// handed to report, and the remaining slots are closed all the same.
-void closeAllReporting(void (*report)(int code));
+// Closes every open slot for the end of a run that failed or was stopped:
+// returns the failure code of each close that was refused, in slot order, the
+// remaining slots closed all the same.
+[[nodiscard]] std::vector<int> closeAllReporting();
 
 // Deletes the ordinary files that the name denotes (wildcards allowed in its
 // last level); none of them may be open in a slot.

@@ -1,44 +1,34 @@
-// How a run ends early: the one failure path, and the stop request of a
-// hang-up, termination or quit signal. Every layer that can fail calls fatalError
-// here; what the end then does (the report, closing the files, the return
-// prompt, handing the terminal back) is installed by the program frame when a
-// run begins (program_frame.h). With nothing installed, fatalError writes the
-// bare report to standard output and exits with the failure code, and a stop
-// request ends the process by its signal at once.
-//
-// The report line: CR LF, the message, " in module ", the eight-character
-// module name, " at address ", the address of the call that failed, CR LF.
+// How a run ends: every end is thrown up to the program frame, which runs the
+// program's body and ends the run in one place (program_frame.h: runProgram).
+// Every layer that can fail calls fatalError here; a hang-up, termination or
+// quit signal is noted, and acted on at the run's next safe point by a throw
+// too. Nothing catches these on the way up but the frame, or a test that runs
+// a flow without it.
 #pragma once
 
 #include <signal.h>
 
-#include <string>
-#include <string_view>
-
 #include "call_site.h"
+#include "failure_report.h"
 
-// What a failure concerned, for the line the program frame writes on
-// standard error.
-struct FailureCause {
-  std::string_view subject;  // the file as the program named it, or a directory; empty: none
-  int error = 0;             // the platform's error number of the refused call; 0: none
-  std::string_view reason;   // said instead of the error number's own words
-
-  FailureCause() = default;
-  FailureCause(std::string_view about, int errorNumber = 0, std::string_view instead = {})
-      : subject(about), error(errorNumber), reason(instead) {}
+// A failure: its code (the message of the report and the run's exit status),
+// the place in the program that asked for the failing operation, and what it
+// concerned.
+struct RunFailure {
+  int code = 0;
+  CallSite where;
+  FailureCause cause;
 };
+
+// A stop request acted on: the signal that asked for it.
+struct RunStopped {
+  int signal = 0;
+};
+
+// The normal end of a run (endProgram).
+struct RunCompleted {};
 
 [[noreturn]] void fatalError(int code, CallSite where, FailureCause cause = {});
-
-// The steps that end a run, installed when it begins.
-struct RunEndSteps {
-  // Ends the run over a failure; must not return.
-  void (*fail)(int code, CallSite where, const FailureCause& cause) = nullptr;
-  // Undoes what the run set up, before a stop request ends the process.
-  void (*stop)() = nullptr;
-};
-void installRunEnd(RunEndSteps steps);
 
 // The signals that ask a run to stop: a hang-up, a termination request and
 // the quit key (Ctrl-\).
@@ -51,8 +41,7 @@ sigset_t stopSignals();
 // cannot keep the run from that operation.
 extern "C" void noteStopRequest(int signal);
 
-// Whether a stop has been requested; if so, stopIfRequested runs the stop
-// step and ends the process by that signal, as the signal would have.
+// Whether a stop has been requested; if so, stopIfRequested throws RunStopped.
 bool stopRequested();
 void stopIfRequested();
 
@@ -61,20 +50,6 @@ void stopIfRequested();
 // stop request.
 void atSafePoint();
 
-// How a run's process ends (std::exit by default). Tests that run a whole
-// flow inside their own process replace it, for instance by a throw.
-using RunExit = void (*)(int status);
-void setRunEnd(RunExit exit);
-[[noreturn]] void endRun(int status);
-
-// The module name of the reports: eight characters, padded with blanks.
-void setModuleName(std::string_view name);
-std::string_view moduleName();
-
-// The report address of a call site: two groups of four capital hex digits, a
-// hash of its file's name and line, so the same call gives the same address
-// in every run.
-std::string reportAddress(CallSite where);
-
-// The whole report line, line ends included.
-std::string failureReport(int code, std::string_view module, CallSite where);
+// Ends the process as the signal would have, for whoever waits on it; the
+// quit signal leaves a core where the system's limits ask for one.
+[[noreturn]] void dieOfSignal(int signal);

@@ -4,6 +4,7 @@
 #include "splitter.h"
 
 int main(int argc, char** argv) {
-  beginProgram("DIURNIX ");
-  runSplitter(std::span<char* const>(argv + 1, static_cast<std::size_t>(argc - 1)));
+  return runProgram("DIURNIX ", [&] {
+    runSplitter(std::span<char* const>(argv + 1, static_cast<std::size_t>(argc - 1)));
+  });
 }

@@ -6,6 +6,7 @@
 #include "command_line.h"
 #include "console.h"
 #include "failure.h"
+#include "failure_report.h"
 #include "program_frame.h"
 #include "record_file.h"
 

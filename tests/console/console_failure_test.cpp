@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <functional>
 
+#include "bare_run.h"
 #include "console.h"
 #include "console_script.h"
 #include "program_frame.h"
@@ -14,14 +16,15 @@
 
 namespace {
 
-// Runs the operation in the death test's child with standard input from
-// /dev/null (so no return prompt waits for a key) and the report, which goes
-// to standard output, on standard error where the death test reads it.
+// Runs the operation in the death test's child, ended the bare way, with
+// standard input from /dev/null (so no return prompt waits for a key) and the
+// report, which goes to standard output, on standard error where the death
+// test reads it.
 void withReportOnStandardError(const std::function<void()>& operation) {
   const int nothing = ::open("/dev/null", O_RDONLY);
   ::dup2(nothing, STDIN_FILENO);
   ::dup2(STDERR_FILENO, STDOUT_FILENO);
-  operation();
+  std::exit(testing_support::runBare(operation));
 }
 
 const std::string kIllegalFunctionCall =

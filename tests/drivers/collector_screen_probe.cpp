@@ -1,7 +1,7 @@
 // Runs the collector's whole flow in the current directory on a console model
-// with no terminal, and when the run exits writes the screen it left to
-// standard output: 25 rows of 80 code page 437 bytes, each followed by a line
-// feed, then the cursor's row and column.
+// with no terminal, ended the bare way (bare_run.h), and when the run exits
+// writes the screen it left to standard output: 25 rows of 80 code page 437
+// bytes, each followed by a line feed, then the cursor's row and column.
 //
 // The console starts with colour off here. The flow's selectTextMode (0, 0, 0)
 // then changes nothing (its clearScreen blanks the screen all the same), and
@@ -11,8 +11,10 @@
 #include <cstdlib>
 #include <string>
 
+#include "bare_run.h"
 #include "collector.h"
 #include "console.h"
+#include "date_window.h"
 
 namespace {
 
@@ -30,5 +32,8 @@ void writeScreen() {
 int main() {
   console() = Console(nullptr, /*colourAtStart=*/false);
   std::atexit(writeScreen);
-  runCollector();
+  const int status = testing_support::runBare([] { runCollector(todayKey()); });
+  // A normal end hands the console back, as the frame's does.
+  if (status == 0) console().restoreConsole();
+  return status;
 }

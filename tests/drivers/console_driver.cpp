@@ -23,6 +23,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -106,13 +107,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: console_driver MODULE STEP...\n");
     return kMisuse;
   }
-  beginProgram(argv[1]);
-  int nextSlot = 1;
-  try {
-    for (int at = 2; at < argc; ++at) perform(argv[at], nextSlot);
-  } catch (const std::exception& misuse) {
-    std::fprintf(stderr, "console_driver: %s\n", misuse.what());
-    return kMisuse;
-  }
-  endProgram();
+  return runProgram(argv[1], [&] {
+    int nextSlot = 1;
+    try {
+      for (int at = 2; at < argc; ++at) perform(argv[at], nextSlot);
+    } catch (const std::exception& misuse) {
+      std::fprintf(stderr, "console_driver: %s\n", misuse.what());
+      std::exit(kMisuse);
+    }
+  });
 }

@@ -6,9 +6,9 @@
 //   show SLOT INDEX           read SLOT N              write SLOT N
 //   count SLOT                close SLOT               delete NAME
 //
-// A normal end closes everything and exits 0; a misuse of the driver itself
-// exits 120. Output goes straight to the handle, unbuffered, so that it stands
-// before any failure report.
+// A normal end closes everything and exits 0; a failure ends the run the bare
+// way (bare_run.h); a misuse of the driver itself exits 120. Output goes straight to the handle,
+// unbuffered, so that it stands before any failure report.
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bare_run.h"
 #include "record_file.h"
 
 namespace {
@@ -80,10 +81,8 @@ std::vector<records::Field> defineAll(int slot, const std::vector<int>& widths) 
   }
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  std::vector<std::string_view> words(argv + 1, argv + argc);
+// Performs the operations of the command line, then closes everything.
+void perform(const std::vector<std::string_view>& words) {
   std::size_t at = 0;
   auto next = [&]() -> std::string_view {
     if (at >= words.size()) misuse("an operation lacks its arguments");
@@ -129,5 +128,11 @@ int main(int argc, char** argv) {
     }
   }
   records::closeAll();
-  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string_view> words(argv + 1, argv + argc);
+  return testing_support::runBare([&] { perform(words); });
 }

@@ -5,65 +5,84 @@
 // unchanged, and day files, and must end with the day files and the exit
 // status of the plain model of the split (tests/support/split_model.h).
 //
-// A short input describes a log of up to 32768 records, so that the limits of
-// the log and of the day files are reached too:
-//   bytes 0-1  how many times more one record of the body stands in its place
+// Most inputs describe short logs, which run quickly: a header, then a body.
+//   byte  0    any byte but 'L'
+//   byte  1    how many times more one record of the body stands in its place
+//              (modulo 16)
 //   byte  2    which whole record of the body that is (modulo their number)
-//   bytes 3-4  the whole records of a day file that is there before the run,
-//              named by the date key of the log's first entry
-//   byte  5    the length of a trailing piece after them (modulo 64)
+//   byte  3    the whole records of a day file that is there before the run,
+//              named by the date key of the log's first entry (modulo 16)
+//   byte  4    the length of a trailing piece after them (modulo 64)
 //   the rest   the body: 64-byte records, then a trailing piece
-// Counts are little-endian and capped at 32768 records, one past the most
-// that a log or a day file can hold; a missing header byte counts as 0.
-#include <fcntl.h>
-#include <unistd.h>
-
+// A missing header byte counts as 0.
+//
+// The limits of the log and of the day files take logs or day files of some
+// 32767 records, which run a thousand times slower: an input "L" followed by
+// a byte n asks for long run n (modulo 5), whatever else it holds, each a
+// single entry of the day 12-13-88 with one record after its date:
+//   0  a log of 32767 records, the most it can hold: split whole
+//   1  a log of 32768 records: "Overflow" before anything is written
+//   2  a day file of 32767 records there before: "Overflow" at its opening
+//   3  a day file of 32766: the separator fits, the date record is refused
+//   4  a day file of 32764: filled to its last record
+// Each has its seed; since nothing else of the input counts, the fuzzer
+// keeps no more of them and spends its time on the short ones.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <optional>
-#include <set>
 #include <span>
 #include <string>
 
 #include "console.h"
-#include "file_system.h"
-#include "program_frame.h"
-#include "record_file.h"
+#include "fuzz_run.h"
 #include "scratch.h"
 #include "split_model.h"
 #include "splitter.h"
 
 namespace {
 
-namespace fs = std::filesystem;
+using fuzz_run::check;
 using testing_support::Files;
 
 constexpr std::size_t kRecord = 64;
-constexpr std::size_t kMostRecords = 32768;
-constexpr std::size_t kHeader = 6;
+constexpr std::size_t kMostRecords = 32767;
+constexpr std::size_t kHeader = 5;
+constexpr std::uint8_t kLongRun = 'L';
+constexpr std::size_t kShortCounts = 16;
 
-struct RunEnded {
-  int status;
+// What an input asks for: a body, one of its records repeated, and a day
+// file before the run.
+struct Description {
+  std::string body;
+  std::size_t repeats = 0;
+  std::size_t repeated = 0;  // which whole record of the body
+  std::size_t dayRecords = 0;
+  std::size_t dayTail = 0;
 };
 
-void check(bool condition) {
-  if (!condition) __builtin_trap();
+Description shortRun(const std::uint8_t* data, std::size_t size) {
+  std::uint8_t header[kHeader] = {};
+  const std::size_t given = std::min(size, kHeader);
+  std::copy_n(data, given, header);
+  return {std::string(reinterpret_cast<const char*>(data) + given, size - given),
+          header[1] % kShortCounts, header[2], header[3] % kShortCounts, header[4] % kRecord};
 }
 
-// Removed with everything in it when the fuzzer exits.
-std::optional<testing_support::ScratchDirectory> scratchParent;
-fs::path scratch;  // the run's current directory, alone in scratchParent
-bool callerSeen = false;
-
-// Every path that the run hands to the file system, relative ones taken
-// from the current directory.
-void checkPath(const std::string& path) {
-  const fs::path normal = (scratch / path).lexically_normal();
-  const fs::path inside = normal.lexically_relative(scratch);
-  check(!inside.empty() && *inside.begin() != "..");
-  callerSeen = callerSeen || normal == scratch / "CALLER";
+Description longRun(std::uint8_t which) {
+  const std::string entry = testing_support::logRecords({"*****", "12-13-88", "a caller"});
+  switch (which % 5) {
+    case 0:
+      return {entry, kMostRecords - 3, 2, 0, 0};
+    case 1:
+      return {entry, kMostRecords - 2, 2, 0, 0};
+    case 2:
+      return {entry, 0, 0, kMostRecords, 0};
+    case 3:
+      return {entry, 0, 0, kMostRecords - 1, 0};
+    default:
+      return {entry, 0, 0, kMostRecords - 3, 0};
+  }
 }
 
 struct DescribedRun {
@@ -79,28 +98,23 @@ std::optional<std::string> firstDateKey(const std::string& log) {
   return std::nullopt;
 }
 
-DescribedRun describedRun(const std::uint8_t* data, std::size_t size) {
-  std::uint8_t header[kHeader] = {};
-  const std::size_t given = std::min(size, kHeader);
-  std::copy_n(data, given, header);
-  const std::string body(reinterpret_cast<const char*>(data) + given, size - given);
-  const std::size_t repeats = header[0] | header[1] << 8;
-  const std::size_t dayRecords = std::min<std::size_t>(header[3] | header[4] << 8, kMostRecords);
-  const std::size_t dayTail = header[5] % kRecord;
-
+DescribedRun describedRun(const Description& description) {
+  const std::string& body = description.body;
   DescribedRun run;
   const std::size_t records = body.size() / kRecord;
   if (records == 0) {
     run.log = body;
   } else {
-    const std::size_t after = (header[2] % records + 1) * kRecord;
+    const std::size_t after = (description.repeated % records + 1) * kRecord;
     const std::string repeated = body.substr(after - kRecord, kRecord);
     run.log = body.substr(0, after);
-    const std::size_t more = std::min(repeats, kMostRecords - std::min(records, kMostRecords));
+    const std::size_t more = description.repeats;
     run.log.reserve(body.size() + more * kRecord);
     for (std::size_t n = 0; n < more; ++n) run.log += repeated;
     run.log += body.substr(after);
   }
+  const std::size_t dayRecords = description.dayRecords;
+  const std::size_t dayTail = description.dayTail;
   if (dayRecords + dayTail == 0) return run;
   const std::optional<std::string> key = firstDateKey(run.log);
   if (!key) return run;
@@ -113,56 +127,32 @@ DescribedRun describedRun(const std::uint8_t* data, std::size_t size) {
   return run;
 }
 
-std::set<std::string> namesOf(const Files& files) {
-  std::set<std::string> names;
-  for (const auto& [name, bytes] : files) names.insert(name);
-  return names;
-}
-
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  scratchParent.emplace();
-  fs::create_directory(scratchParent->path() / "work");
-  fs::current_path(scratchParent->path() / "work");
-  // As the run sees it, links resolved.
-  scratch = fs::current_path();
-  // The reports of failing runs would drown the fuzzer's own output.
-  int null = ::open("/dev/null", O_WRONLY);
-  ::dup2(null, 1);
-  setRunEnd([](int status) { throw RunEnded{status}; });
-  disk::observePaths(checkPath);
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  fuzz_run::initialize(argc, argv);
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  for (const auto& entry : fs::directory_iterator(scratch)) fs::remove_all(entry.path());
-  const DescribedRun described = describedRun(data, size);
+  const auto& scratch = fuzz_run::freshScratch();
+  const DescribedRun described =
+      describedRun(size >= 2 && data[0] == kLongRun ? longRun(data[1]) : shortRun(data, size));
   testing_support::writeFile(scratch / "CALLER", described.log);
   for (const auto& [name, bytes] : described.dayFiles) {
     testing_support::writeFile(scratch / name, bytes);
   }
 
-  int status = -1;
-  callerSeen = false;
   console() = Console();
-  try {
+  const int status = fuzz_run::runFlow([] {
     char* arguments[] = {nullptr};
     runSplitter(std::span<char* const>(arguments, 0));
-  } catch (const RunEnded& ended) {
-    status = ended.status;
-  }
-  // A failure ends the run the bare way here, without the program frame, and
-  // the process lives on: what a real end would release is released here.
-  records::closeAll();
-  records::unlockWorkingDirectory();
+  });
 
   const testing_support::SplitOutcome expected =
       testing_support::modelSplit(described.log, described.dayFiles);
   check(status == expected.status);
-  check(callerSeen);
-  check(testing_support::namesIn(scratchParent->path()) == std::set<std::string>{"work"});
-  check(testing_support::namesIn(scratch) == namesOf(expected.files));
-  check(testing_support::filesIn(scratch) == expected.files);
+  check(fuzz_run::pathSeen("CALLER"));
+  fuzz_run::checkFiles(expected.files);
   return 0;
 }

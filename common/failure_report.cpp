@@ -1,0 +1,99 @@
+#include "failure_report.h"
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+
+#include "failure.h"
+#include "file_system.h"
+
+namespace {
+
+constexpr std::size_t kModuleNameLength = 8;
+
+std::string module(kModuleNameLength, ' ');
+
+// The module name without the blanks that pad it to eight characters.
+std::string_view programName(std::string_view name) {
+  return name.substr(0, name.find_last_not_of(' ') + 1);
+}
+
+std::string printable(std::string_view text) {
+  std::string shown;
+  for (char c : text) {
+    const auto code = static_cast<unsigned char>(c);
+    if (code >= 32 && code < 127) {
+      shown += c;
+    } else {
+      char escaped[5];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", code);
+      shown += escaped;
+    }
+  }
+  return shown;
+}
+
+}  // namespace
+
+void setModuleName(std::string_view name) {
+  module = std::string(name.substr(0, kModuleNameLength));
+  module.resize(kModuleNameLength, ' ');
+}
+
+std::string_view moduleName() {
+  return module;
+}
+
+std::string reportAddress(CallSite where) {
+  std::string_view file = where.fileName;
+  if (std::size_t slash = file.rfind('/'); slash != std::string_view::npos) {
+    file.remove_prefix(slash + 1);
+  }
+  std::uint32_t hash = 2166136261u;  // FNV-1a
+  auto mix = [&hash](char c) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 16777619u;
+  };
+  for (char c : file) mix(c);
+  mix(':');
+  for (char c : std::to_string(where.line)) mix(c);
+  char text[10];
+  std::snprintf(text, sizeof text, "%04X:%04X", hash >> 16, hash & 0xFFFFu);
+  return text;
+}
+
+std::string failureReport(int code, std::string_view name, CallSite where) {
+  std::string report = "\r\n";
+  report += failure::message(code);
+  report += " in module ";
+  report += name;
+  report += " at address ";
+  report += reportAddress(where);
+  report += "\r\n";
+  return report;
+}
+
+std::string failureDiagnostic(int code, std::string_view name, const FailureCause& cause) {
+  std::string line(programName(name));
+  line += ": ";
+  if (!cause.subject.empty()) line += printable(cause.subject) + ": ";
+  std::string reason(cause.reason);
+  if (reason.empty() && cause.error != 0) reason = disk::errorText(cause.error);
+  const std::string codeText = "code " + std::to_string(code);
+  if (reason.empty()) {
+    line += std::string(failure::message(code)) + " (" + codeText + ")";
+  } else {
+    line += reason + " (" + std::string(failure::message(code)) + ", " + codeText + ")";
+  }
+  return line + "\n";
+}
+
+void writeOnStandardError(std::string_view line) {
+  if (disk::sameFile(STDOUT_FILENO, STDERR_FILENO)) return;
+  disk::writeAll(STDERR_FILENO, line);
+}
+
+void noteOnStandardError(std::string_view text) {
+  writeOnStandardError(std::string(programName(moduleName())) + ": " + printable(text) + "\n");
+}
