@@ -53,8 +53,12 @@ void Console::blankRows(int first, int last) {
 }
 
 void Console::scrollWindow() {
-  std::rotate(rowOrder_.begin() + windowTop_ - 1, rowOrder_.begin() + windowTop_,
-              rowOrder_.begin() + windowBottom_);
+  // The window's top row, blanked, comes in at its bottom; the echo of a long
+  // log does this for every line.
+  const std::uint8_t top = rowOrder_[windowTop_ - 1];
+  std::memmove(&rowOrder_[windowTop_ - 1], &rowOrder_[windowTop_],
+               static_cast<std::size_t>(windowBottom_ - windowTop_));
+  rowOrder_[windowBottom_ - 1] = top;
   rowAt(windowBottom_).codes.fill(' ');
   rowAt(windowBottom_).attributes.fill(blankAttribute_);
   if (terminal_) terminal_->windowScrolled(windowTop_, windowBottom_);

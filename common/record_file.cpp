@@ -51,6 +51,29 @@ std::string currentDirectoryOrFail(std::string_view name, Where where) {
   return current.path;
 }
 
+// The form in which a resolved name stands relative to the current directory.
+constexpr std::string_view kHere = ".";
+
+// A name as the platform is to see it. A relative name that stays inside the
+// current directory is handed over relative to it ("./12-13-88"): an open then
+// asks the system for no path, and opens the file that the name gives even
+// where the directory was renamed meanwhile. Any other name, and any that
+// fails, is resolved against the directory's full path, which tells why a
+// directory that is gone refuses every name.
+ResolvedName resolveForPlatform(std::string_view name, NameUse use, Where where) {
+  ResolvedName relative = resolveName(name, use, kHere);
+  if (relative.failure == 0 && !relative.device && relative.path.starts_with("./")) return relative;
+  return resolveName(name, use, currentDirectoryOrFail(name, where));
+}
+
+// The full path of a name that resolveForPlatform gave.
+std::string fullPath(const std::string& path, std::string_view currentDirectory) {
+  if (!path.starts_with("./")) return path;
+  std::string full(currentDirectory);
+  while (!full.empty() && full.back() == '/') full.pop_back();
+  return full + path.substr(1);
+}
+
 // Frees the slot; returns the errno value of the close, 0 when it went well.
 int release(int slot) {
   RecordFile& file = *slots[slot];
@@ -102,7 +125,7 @@ bool matches(std::string_view pattern, std::string_view name) {
 
 void open(int slot, std::string_view name, int recordLength, Where where) {
   atSafePoint();
-  ResolvedName resolved = resolveName(name, NameUse::kOpen, currentDirectoryOrFail(name, where));
+  ResolvedName resolved = resolveForPlatform(name, NameUse::kOpen, where);
   if (resolved.failure != 0) fatalError(resolved.failure, where, {name});
   if (!validSlot(slot)) fatalError(failure::kBadFileNameOrNumber, where, {name});
   if (slots[slot]) fatalError(failure::kFileAlreadyOpen, where, {name});
@@ -253,7 +276,9 @@ void closeAllReporting(void (*report)(int code)) {
 
 void deleteFile(std::string_view name, Where where) {
   atSafePoint();
-  ResolvedName resolved = resolveName(name, NameUse::kDelete, currentDirectoryOrFail(name, where));
+  // The directory's path first, as every name of a directory that is gone is refused.
+  const std::string currentDirectory = currentDirectoryOrFail(name, where);
+  ResolvedName resolved = resolveForPlatform(name, NameUse::kDelete, where);
   if (resolved.failure != 0) fatalError(resolved.failure, where, {name});
   if (resolved.device) fatalError(failure::kFileNotFound, where, {name});
 
@@ -276,14 +301,22 @@ void deleteFile(std::string_view name, Where where) {
   for (const std::string& entry : found) {
     std::string path = directory == "/" ? "/" + entry : directory + "/" + entry;
     for (const auto& file : slots) {
-      if (file && file->resolvedName == path) fatalError(failure::kFileAlreadyOpen, where, {entry});
+      if (file &&
+          fullPath(file->resolvedName, currentDirectory) == fullPath(path, currentDirectory)) {
+        fatalError(failure::kFileAlreadyOpen, where, {entry});
+      }
     }
     if (int error = disk::removeFile(path)) refused(error, FileAction::kDelete, entry, where);
   }
 }
 
 const RecordFile* slotFile(int slot) {
-  return fileIn(slot);
+  RecordFile* file = fileIn(slot);
+  if (file != nullptr && file->resolvedName.starts_with("./")) {
+    const disk::DirectoryResult current = disk::currentDirectory();
+    if (current.error == 0) file->resolvedName = fullPath(file->resolvedName, current.path);
+  }
+  return file;
 }
 
 int lockWorkingDirectory(Where where) {

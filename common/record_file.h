@@ -39,6 +39,8 @@ using Where = CallSite;
 // One open file of a slot.
 struct RecordFile {
   std::string name;  // as the program gave it, for the line on standard error
+  // The full path, worked out when slotFile is asked; until then, for a name
+  // that stays inside the current directory, the path relative to it ("./DAY").
   std::string resolvedName;
   int handle = -1;
   disk::Access access = disk::Access::kReadWrite;
