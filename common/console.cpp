@@ -23,7 +23,7 @@ Console::Console(Terminal* terminal, bool colourAtStart)
 
 void Console::attach(Terminal* terminal) {
   terminal_ = terminal;
-  plainStream_ = terminal != nullptr && terminal->plainStream();
+  wholeWindowOnly_ = terminal != nullptr && terminal->keepsWholeWindow();
   if (terminal_) terminal_->showModel([this](int row) { return rowCodes(row); });
 }
 
@@ -216,7 +216,7 @@ void Console::locate(int row, int column, Where where) {
 void Console::setScrollWindow(int top, int bottom, Where where) {
   use();
   if (top < 1 || top > bottom || bottom > kRows) fatalError(failure::kIllegalFunctionCall, where);
-  if (plainStream_) return;
+  if (wholeWindowOnly_) return;
   windowTop_ = top;
   windowBottom_ = bottom;
   moveCursor(top, 1);
@@ -224,7 +224,7 @@ void Console::setScrollWindow(int top, int bottom, Where where) {
 
 void Console::resetScrollWindow() {
   use();
-  if (plainStream_) return;
+  if (wholeWindowOnly_) return;
   windowTop_ = 1;
   windowBottom_ = kRows;
   moveCursor(1, 1);
