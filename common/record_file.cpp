@@ -51,27 +51,14 @@ std::string currentDirectoryOrFail(std::string_view name, Where where) {
   return current.path;
 }
 
-// The form in which a resolved name stands relative to the current directory.
-constexpr std::string_view kHere = ".";
-
-// A name as the platform is to see it. A relative name that stays inside the
-// current directory is handed over relative to it ("./12-13-88"): an open then
-// asks the system for no path, and opens the file that the name gives even
-// where the directory was renamed meanwhile. Any other name, and any that
-// fails, is resolved against the directory's full path, which tells why a
-// directory that is gone refuses every name.
+// A name as the platform is to see it: relative to the current directory
+// where it stays inside it, so that an open asks the system for no path and
+// opens the file that the name gives though the directory be renamed. Any
+// other name is resolved against the directory's full path, which also tells
+// why a directory that is gone refuses every name.
 ResolvedName resolveForPlatform(std::string_view name, NameUse use, Where where) {
-  ResolvedName relative = resolveName(name, use, kHere);
-  if (relative.failure == 0 && !relative.device && relative.path.starts_with("./")) return relative;
+  if (std::optional<ResolvedName> inside = resolveInside(name, use)) return *std::move(inside);
   return resolveName(name, use, currentDirectoryOrFail(name, where));
-}
-
-// The full path of a name that resolveForPlatform gave.
-std::string fullPath(const std::string& path, std::string_view currentDirectory) {
-  if (!path.starts_with("./")) return path;
-  std::string full(currentDirectory);
-  while (!full.empty() && full.back() == '/') full.pop_back();
-  return full + path.substr(1);
 }
 
 // Frees the slot; returns the errno value of the close, 0 when it went well.
@@ -94,31 +81,6 @@ disk::OpenResult openWithFallback(const std::string& path, disk::Access& access,
     if (result.error == 0 || !failure::triesNarrowerAccess(result.error)) return result;
   }
   return result;
-}
-
-// A wildcard pattern of the last level: '*' any run, '?' any one character.
-// Only the latest star is ever retried, so the time stays within the
-// pattern's length times the name's, however many stars the pattern holds.
-bool matches(std::string_view pattern, std::string_view name) {
-  constexpr std::size_t kNone = std::string_view::npos;
-  std::size_t p = 0, n = 0;
-  std::size_t star = kNone, starName = 0;  // the latest star and where its run ends
-  while (n < name.size()) {
-    if (p < pattern.size() && pattern[p] == '*') {
-      star = p++;
-      starName = n;
-    } else if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == name[n])) {
-      ++p;
-      ++n;
-    } else if (star != kNone) {
-      p = star + 1;  // the star takes one more character
-      n = ++starName;
-    } else {
-      return false;
-    }
-  }
-  while (p < pattern.size() && pattern[p] == '*') ++p;
-  return p == pattern.size();
 }
 
 }  // namespace
@@ -159,9 +121,16 @@ void open(int slot, std::string_view name, int recordLength, Where where) {
     disk::closeHandle(opened.handle);
     fatalError(failure::kOutOfMemory, where, {name, ENOMEM});
   }
-  slots[slot] = RecordFile{
-      std::string(name), std::move(resolved.path), opened.handle, access, refusal, created,
-      recordLength,      std::move(buffer),        ++openings};
+  slots[slot] = RecordFile{.name = std::string(name),
+                           .resolvedName = {},
+                           .path = std::move(resolved.path),
+                           .handle = opened.handle,
+                           .access = access,
+                           .refusal = refusal,
+                           .created = created,
+                           .recordLength = recordLength,
+                           .buffer = std::move(buffer),
+                           .generation = ++openings};
 }
 
 namespace detail {
@@ -293,7 +262,8 @@ void deleteFile(std::string_view name, Where where) {
   } else {
     for (std::string& entry : disk::listDirectory(directory).names) {
       std::string path = directory == "/" ? "/" + entry : directory + "/" + entry;
-      if (matches(pattern, entry) && disk::ordinaryFile(path).ordinaryFile) found.push_back(entry);
+      if (matchesWildcards(pattern, entry) && disk::ordinaryFile(path).ordinaryFile)
+        found.push_back(entry);
     }
   }
   if (found.empty()) fatalError(failure::kFileNotFound, where, {name, ENOENT});
@@ -301,8 +271,7 @@ void deleteFile(std::string_view name, Where where) {
   for (const std::string& entry : found) {
     std::string path = directory == "/" ? "/" + entry : directory + "/" + entry;
     for (const auto& file : slots) {
-      if (file &&
-          fullPath(file->resolvedName, currentDirectory) == fullPath(path, currentDirectory)) {
+      if (file && fullPath(file->path, currentDirectory) == fullPath(path, currentDirectory)) {
         fatalError(failure::kFileAlreadyOpen, where, {entry});
       }
     }
@@ -312,9 +281,9 @@ void deleteFile(std::string_view name, Where where) {
 
 const RecordFile* slotFile(int slot) {
   RecordFile* file = fileIn(slot);
-  if (file != nullptr && file->resolvedName.starts_with("./")) {
+  if (file != nullptr && file->resolvedName.empty()) {
     const disk::DirectoryResult current = disk::currentDirectory();
-    if (current.error == 0) file->resolvedName = fullPath(file->resolvedName, current.path);
+    if (current.error == 0) file->resolvedName = fullPath(file->path, current.path);
   }
   return file;
 }

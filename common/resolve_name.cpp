@@ -109,3 +109,44 @@ ResolvedName resolveName(std::string_view name, NameUse use, std::string_view cu
   if (below.size() > kMaxResolvedName) return {failure::kBadFileName, false, {}};
   return {0, false, base + (base.empty() || below != "/" ? below : "")};
 }
+
+std::optional<ResolvedName> resolveInside(std::string_view name, NameUse use) {
+  // Resolved from ".", the path begins "./" unless the name climbs above it
+  // or names it itself.
+  ResolvedName inside = resolveName(name, use, ".");
+  if (inside.failure != 0 || inside.device || !inside.path.starts_with("./")) return std::nullopt;
+  return inside;
+}
+
+std::string fullPath(std::string_view resolved, std::string_view currentDirectory) {
+  if (!resolved.starts_with("./")) return std::string(resolved);
+  std::string full(currentDirectory);
+  while (!full.empty() && full.back() == '/') full.pop_back();
+  full += resolved.substr(1);
+  return full;
+}
+
+// A wildcard pattern of the last level: '*' any run, '?' any one character.
+// Only the latest star is ever retried, so the time stays within the
+// pattern's length times the name's, however many stars the pattern holds.
+bool matchesWildcards(std::string_view pattern, std::string_view name) {
+  constexpr std::size_t kNone = std::string_view::npos;
+  std::size_t p = 0, n = 0;
+  std::size_t star = kNone, starName = 0;  // the latest star and where its run ends
+  while (n < name.size()) {
+    if (p < pattern.size() && pattern[p] == '*') {
+      star = p++;
+      starName = n;
+    } else if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == name[n])) {
+      ++p;
+      ++n;
+    } else if (star != kNone) {
+      p = star + 1;  // the star takes one more character
+      n = ++starName;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
