@@ -136,21 +136,36 @@ void Console::control(std::uint8_t code) {
 
 namespace {
 
-// How many characters at the start of the text are printable (code 32 and
-// up), eight at a time: a byte is a control code when its top three bits are
-// clear. The echo of a long log spends its time here.
-std::size_t printableRun(std::string_view text) {
+// Not zero when any of the eight characters at the pointer is a control code:
+// a byte is one when its top three bits are clear.
+std::uint64_t controlMarks(const char* at) {
   constexpr std::uint64_t kTopBits = 0xE0E0E0E0E0E0E0E0u;
   constexpr std::uint64_t kLowBit = 0x0101010101010101u;
   constexpr std::uint64_t kHighBit = 0x8080808080808080u;
+  std::uint64_t bytes;
+  std::memcpy(&bytes, at, 8);
+  const std::uint64_t top = bytes & kTopBits;  // a zero byte marks a control code
+  return (top - kLowBit) & ~top & kHighBit;
+}
+
+// How many characters at the start of the text are printable (code 32 and
+// up), many at a time. The echo of a long log spends its time here.
+std::size_t printableRun(std::string_view text) {
+  const char* at = text.data();
+  const std::size_t size = text.size();
   std::size_t run = 0;
-  for (; run + 8 <= text.size(); run += 8) {
-    std::uint64_t bytes;
-    std::memcpy(&bytes, text.data() + run, 8);
-    const std::uint64_t top = bytes & kTopBits;  // a zero byte marks a control code
-    if (((top - kLowBit) & ~top & kHighBit) != 0) break;
+  for (; run + 32 <= size; run += 32) {
+    if ((controlMarks(at + run) | controlMarks(at + run + 8) | controlMarks(at + run + 16) |
+         controlMarks(at + run + 24)) != 0) {
+      break;
+    }
   }
-  while (run < text.size() && static_cast<std::uint8_t>(text[run]) >= 32) ++run;
+  for (; run + 8 <= size; run += 8) {
+    if (controlMarks(at + run) != 0) break;
+  }
+  // The last few at once, with some already looked at.
+  if (run < size && size >= 8 && run + 8 > size && controlMarks(at + size - 8) == 0) return size;
+  while (run < size && static_cast<std::uint8_t>(at[run]) >= 32) ++run;
   return run;
 }
 

@@ -12,11 +12,7 @@ bool isPrintableAscii(char code) {
 
 }  // namespace
 
-void GlyphOutput::put(std::string& out, std::string_view codes) {
-  if (characters_ == Characters::kCodePage437) {
-    out += codes;
-    return;
-  }
+void GlyphOutput::translate(std::string& out, std::string_view codes) {
   while (!codes.empty()) {
     const std::size_t ascii = static_cast<std::size_t>(
         std::find_if_not(codes.begin(), codes.end(), isPrintableAscii) - codes.begin());

@@ -28,7 +28,13 @@ class GlyphOutput {
       : characters_(characters), alternate_(std::move(alternate)) {}
 
   // Appends the bytes that show the codes.
-  void put(std::string& out, std::string_view codes);
+  void put(std::string& out, std::string_view codes) {
+    if (characters_ == Characters::kCodePage437) {
+      out += codes;  // a file or a pipe: the echo of a long log comes this way
+    } else {
+      translate(out, codes);
+    }
+  }
   void put(std::string& out, std::uint8_t code);
   // Appends what leaves the alternate character set, where it is on.
   void leaveAlternateCharacters(std::string& out);
@@ -36,6 +42,8 @@ class GlyphOutput {
   const std::string& enableAlternateCharacters() const { return alternate_.enable; }
 
  private:
+  void translate(std::string& out, std::string_view codes);
+
   Characters characters_;
   AlternateCharacters alternate_;
   bool alternateOn_ = false;

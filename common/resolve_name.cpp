@@ -30,16 +30,11 @@ bool isDeviceWord(std::string_view name) {
 // Splits a name at its separators, slash and backslash alike.
 std::vector<std::string> splitLevels(std::string_view path) {
   std::vector<std::string> levels;
-  std::string level;
-  for (char c : path) {
-    if (isSeparator(c)) {
-      if (!level.empty()) levels.push_back(level);
-      level.clear();
-    } else {
-      level += c;
-    }
+  while (!path.empty()) {
+    const std::size_t end = std::min(path.find_first_of("/\\"), path.size());
+    if (end > 0) levels.emplace_back(path.substr(0, end));
+    path.remove_prefix(std::min(end + 1, path.size()));
   }
-  if (!level.empty()) levels.push_back(level);
   return levels;
 }
 
@@ -60,7 +55,10 @@ int checkLevel(std::string& level, bool wildcardsAllowed) {
 
 std::string joinLevels(const std::vector<std::string>& levels) {
   std::string path;
-  for (const std::string& level : levels) path += "/" + level;
+  for (const std::string& level : levels) {
+    path += '/';
+    path += level;
+  }
   return path.empty() ? "/" : path;
 }
 
@@ -80,8 +78,8 @@ ResolvedName resolveName(std::string_view name, NameUse use, std::string_view cu
   std::string base = isSeparator(name.front()) ? "" : std::string(currentDirectory);
   while (!base.empty() && base.back() == '/') base.pop_back();
 
-  std::string upperName;
-  for (char c : name) upperName += upper(c);
+  std::string upperName(name);
+  for (char& c : upperName) c = upper(c);
   std::vector<std::string> nameLevels = splitLevels(upperName);
   std::vector<std::string> levels;  // the name's own levels that remain
   for (std::size_t i = 0; i < nameLevels.size(); ++i) {
@@ -111,6 +109,20 @@ ResolvedName resolveName(std::string_view name, NameUse use, std::string_view cu
 }
 
 std::optional<ResolvedName> resolveInside(std::string_view name, NameUse use) {
+  // A name of one level, as every name the programs open is, without the
+  // pieces of the general way: each day file opened comes this way.
+  if (!name.empty() && name != "." && name != ".." && !isSeparator(name.front()) &&
+      name.find_first_of("/\\") == std::string_view::npos) {
+    if ((use == NameUse::kOpen && isDeviceWord(name)) || (name.size() >= 2 && name[1] == ':')) {
+      return std::nullopt;
+    }
+    std::string level(name);
+    for (char& c : level) c = upper(c);
+    if (checkLevel(level, use == NameUse::kDelete) != 0 || level.size() + 1 > kMaxResolvedName) {
+      return std::nullopt;
+    }
+    return ResolvedName{0, false, "./" + level};
+  }
   // Resolved from ".", the path begins "./" unless the name climbs above it
   // or names it itself.
   ResolvedName inside = resolveName(name, use, ".");
