@@ -1,6 +1,7 @@
 #include "console.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <numeric>
 
@@ -149,10 +150,13 @@ std::uint64_t controlMarks(const char* at) {
 }
 
 // How many characters at the start of the text are printable (code 32 and
-// up), many at a time. The echo of a long log spends its time here.
+// up), many at a time; the echo of a long log spends its time here. Below
+// the first control code of a word no byte is marked wrongly, so on a
+// little-endian machine its lowest mark tells where it stands.
 std::size_t printableRun(std::string_view text) {
   const char* at = text.data();
   const std::size_t size = text.size();
+  constexpr bool kMarksInOrder = std::endian::native == std::endian::little;
   std::size_t run = 0;
   for (; run + 32 <= size; run += 32) {
     if ((controlMarks(at + run) | controlMarks(at + run + 8) | controlMarks(at + run + 16) |
@@ -161,10 +165,19 @@ std::size_t printableRun(std::string_view text) {
     }
   }
   for (; run + 8 <= size; run += 8) {
-    if (controlMarks(at + run) != 0) break;
+    if (const std::uint64_t marks = controlMarks(at + run); marks != 0) {
+      if constexpr (kMarksInOrder) {
+        return run + static_cast<std::size_t>(std::countr_zero(marks)) / 8;
+      }
+      break;
+    }
   }
-  // The last few at once, with some already looked at.
-  if (run < size && size >= 8 && run + 8 > size && controlMarks(at + size - 8) == 0) return size;
+  if (kMarksInOrder && run < size && size >= 8) {
+    // The last eight, overlapping those found printable already.
+    const std::uint64_t marks = controlMarks(at + size - 8);
+    if (marks == 0) return size;
+    return size - 8 + static_cast<std::size_t>(std::countr_zero(marks)) / 8;
+  }
   while (run < size && static_cast<std::uint8_t>(at[run]) >= 32) ++run;
   return run;
 }
