@@ -60,8 +60,9 @@ void Console::scrollWindow() {
   std::memmove(&rowOrder_[windowTop_ - 1], &rowOrder_[windowTop_],
                static_cast<std::size_t>(windowBottom_ - windowTop_));
   rowOrder_[windowBottom_ - 1] = top;
-  rowAt(windowBottom_).codes.fill(' ');
-  rowAt(windowBottom_).attributes.fill(blankAttribute_);
+  Row& blank = rows_[top];
+  std::memset(blank.codes.data(), ' ', kColumns);
+  std::memset(blank.attributes.data(), blankAttribute_, kColumns);
   if (terminal_) terminal_->windowScrolled(windowTop_, windowBottom_);
 }
 
@@ -213,7 +214,14 @@ void Console::writeRun(std::string_view codes) {
 }
 
 void Console::printLine(std::string_view text) {
-  print(text);
+  use();
+  // The echo's line, from column 1 and without a control code, in one piece:
+  // what print would do with it.
+  if (cursorColumn_ == 1 && text.size() <= kColumns && printableRun(text) == text.size()) {
+    if (!text.empty()) writeRun(text);
+  } else {
+    print(text);
+  }
   lineEnd();
 }
 

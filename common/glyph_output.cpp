@@ -12,13 +12,13 @@ bool isPrintableAscii(char code) {
 
 }  // namespace
 
-void GlyphOutput::translate(std::string& out, std::string_view codes) {
+void GlyphOutput::translate(OutputBuffer& out, std::string_view codes) {
   while (!codes.empty()) {
     const std::size_t ascii = static_cast<std::size_t>(
         std::find_if_not(codes.begin(), codes.end(), isPrintableAscii) - codes.begin());
     if (ascii > 0) {
       leaveAlternateCharacters(out);
-      out += codes.substr(0, ascii);
+      out.add(codes.substr(0, ascii));
       codes.remove_prefix(ascii);
       continue;
     }
@@ -27,28 +27,28 @@ void GlyphOutput::translate(std::string& out, std::string_view codes) {
   }
 }
 
-void GlyphOutput::put(std::string& out, std::uint8_t code) {
+void GlyphOutput::put(OutputBuffer& out, std::uint8_t code) {
   switch (characters_) {
     case Characters::kCodePage437:
-      out += static_cast<char>(code);
+      out.add(static_cast<char>(code));
       return;
     case Characters::kUtf8:
-      out += cp437::utf8(code);
+      out.add(cp437::utf8(code));
       return;
     case Characters::kAscii:
       if (const char shown = alternate_.shownBy[code]; shown != 0) {
-        if (!alternateOn_) out += alternate_.enter;
+        if (!alternateOn_) out.add(alternate_.enter);
         alternateOn_ = true;
-        out += shown;
+        out.add(shown);
       } else {
         leaveAlternateCharacters(out);
-        out += cp437::nearestAscii(code);
+        out.add(cp437::nearestAscii(code));
       }
       return;
   }
 }
 
-void GlyphOutput::leaveAlternateCharacters(std::string& out) {
-  if (alternateOn_) out += alternate_.exit;
+void GlyphOutput::leaveAlternateCharacters(OutputBuffer& out) {
+  if (alternateOn_) out.add(alternate_.exit);
   alternateOn_ = false;
 }

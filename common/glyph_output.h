@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "output_buffer.h"
+
 // How the codes of the model go out.
 enum class Characters { kCodePage437, kUtf8, kAscii };
 
@@ -28,21 +30,21 @@ class GlyphOutput {
       : characters_(characters), alternate_(std::move(alternate)) {}
 
   // Appends the bytes that show the codes.
-  void put(std::string& out, std::string_view codes) {
+  void put(OutputBuffer& out, std::string_view codes) {
     if (characters_ == Characters::kCodePage437) {
-      out += codes;  // a file or a pipe: the echo of a long log comes this way
+      out.add(codes);  // a file or a pipe: the echo of a long log comes this way
     } else {
       translate(out, codes);
     }
   }
-  void put(std::string& out, std::uint8_t code);
+  void put(OutputBuffer& out, std::uint8_t code);
   // Appends what leaves the alternate character set, where it is on.
-  void leaveAlternateCharacters(std::string& out);
+  void leaveAlternateCharacters(OutputBuffer& out);
 
   const std::string& enableAlternateCharacters() const { return alternate_.enable; }
 
  private:
-  void translate(std::string& out, std::string_view codes);
+  void translate(OutputBuffer& out, std::string_view codes);
 
   Characters characters_;
   AlternateCharacters alternate_;

@@ -9,6 +9,8 @@
 namespace {
 
 constexpr std::size_t kFlushBytes = 4096;
+// Room for a full piece and the line that made it full, mostly.
+constexpr std::size_t kFirstCapacity = 2 * kFlushBytes;
 constexpr long long kFlushIntervalMs = 50;
 
 // Milliseconds of a monotonic clock. The coarse clock where there is one: the
@@ -28,17 +30,29 @@ long long nowMs() {
 
 }  // namespace
 
+OutputBuffer::OutputBuffer(int handle)
+    : handle_(handle), data_(new char[kFirstCapacity]), capacity_(kFirstCapacity) {}
+
+void OutputBuffer::grow(std::size_t more) {
+  std::size_t capacity = capacity_ * 2;
+  while (capacity - size_ < more) capacity *= 2;
+  std::unique_ptr<char[]> data(new char[capacity]);
+  std::memcpy(data.get(), data_.get(), size_);
+  data_ = std::move(data);
+  capacity_ = capacity;
+}
+
 void OutputBuffer::flushWhenFull() {
-  if (pending_.size() >= kFlushBytes) flush();
+  if (size_ >= kFlushBytes) flush();
 }
 
 void OutputBuffer::flushWhenDue() {
-  if (pending_.size() >= kFlushBytes || nowMs() - lastFlush_ >= kFlushIntervalMs) flush();
+  if (size_ >= kFlushBytes || nowMs() - lastFlush_ >= kFlushIntervalMs) flush();
 }
 
 void OutputBuffer::flush() {
-  disk::writeAll(handle_, pending_);
-  pending_.clear();
+  disk::writeAll(handle_, std::string_view(data_.get(), size_));
+  size_ = 0;
   lastFlush_ = nowMs();
 }
 

@@ -2,17 +2,24 @@
 // least every 50 ms while the console is busy, and at once where the run asks.
 #pragma once
 
-#include <string>
+#include <cstddef>
+#include <cstring>
+#include <memory>
 #include <string_view>
 
 class OutputBuffer {
  public:
-  explicit OutputBuffer(int handle) : handle_(handle) {}
+  explicit OutputBuffer(int handle);
 
   int handle() const { return handle_; }
-  // What waits to go out; the renderer appends to it.
-  std::string& pending() { return pending_; }
-  void add(std::string_view bytes) { pending_ += bytes; }
+  // Appends bytes to what waits to go out; the echo of a long log does this
+  // twice a line, so it is kept to a copy.
+  void add(std::string_view bytes) {
+    if (bytes.size() > capacity_ - size_) grow(bytes.size());
+    std::memcpy(data_.get() + size_, bytes.data(), bytes.size());
+    size_ += bytes.size();
+  }
+  void add(char byte) { add(std::string_view(&byte, 1)); }
 
   // Written once enough has been gathered for one large write.
   void flushWhenFull();
@@ -23,7 +30,11 @@ class OutputBuffer {
   void writeDirect(std::string_view bytes);
 
  private:
+  void grow(std::size_t more);
+
   int handle_;
-  std::string pending_;
+  std::unique_ptr<char[]> data_;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
   long long lastFlush_ = 0;  // in the clock's milliseconds; 0: never
 };

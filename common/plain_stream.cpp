@@ -1,7 +1,7 @@
 #include "plain_stream.h"
 
 void PlainStream::cellsWritten(int /*row*/, int /*column*/, std::string_view codes) {
-  glyphs_.put(out_.pending(), codes);
+  glyphs_.put(out_, codes);
   lineOpen_ = true;
   out_.flushWhenFull();
 }

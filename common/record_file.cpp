@@ -196,8 +196,10 @@ void readRecord(int slot, std::int32_t number, Where where) {
     refused(error, FileAction::kRead, transfer.file.name, where);
   }
   // A record partly or wholly past the end reads as zeros there.
-  std::memset(transfer.buffer.data() + read.bytes, 0,
-              transfer.buffer.size() - static_cast<std::size_t>(read.bytes));
+  const auto bytes = static_cast<std::size_t>(read.bytes);
+  if (bytes < transfer.buffer.size()) {
+    std::memset(transfer.buffer.data() + bytes, 0, transfer.buffer.size() - bytes);
+  }
 }
 
 void writeRecord(int slot, std::int32_t number, Where where) {

@@ -81,8 +81,8 @@ void ScreenPainter::sendRun(int row, int column, std::string_view codes) {
     return;
   }
   moveTo(row, column);
-  glyphs_.put(out_.pending(), codes);
-  glyphs_.leaveAlternateCharacters(out_.pending());
+  glyphs_.put(out_, codes);
+  glyphs_.leaveAlternateCharacters(out_);
   blanks_.written(row, column, codes);
   cursorColumn_ += static_cast<int>(codes.size());
   if (cursorColumn_ > size_.columns)
@@ -101,18 +101,18 @@ void ScreenPainter::sendBottomRightCell(int row, std::uint8_t code) {
   const char cells[2] = {modelRows_(row)[static_cast<std::size_t>(last - 2)],
                          static_cast<char>(code)};
   moveTo(row, last - 1);
-  glyphs_.put(out_.pending(), code);
+  glyphs_.put(out_, code);
   cursorColumn_ = last;
   moveTo(row, last - 1);
   if (!offered_.insertCharacter.empty()) {
     emit(offered_.insertCharacter);
-    glyphs_.put(out_.pending(), static_cast<std::uint8_t>(cells[0]));
+    glyphs_.put(out_, static_cast<std::uint8_t>(cells[0]));
   } else {
     emit(offered_.enterInsertMode);
-    glyphs_.put(out_.pending(), static_cast<std::uint8_t>(cells[0]));
+    glyphs_.put(out_, static_cast<std::uint8_t>(cells[0]));
     emit(offered_.exitInsertMode);
   }
-  glyphs_.leaveAlternateCharacters(out_.pending());
+  glyphs_.leaveAlternateCharacters(out_);
   cursorColumn_ = last;
   blanks_.written(row, last - 1, std::string_view(cells, 2));
 }
