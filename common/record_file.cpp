@@ -159,7 +159,7 @@ void fitText(const Field& field, std::string_view text) {
   std::size_t kept = std::min(text.size(), width);
   // The text may be another field of the same buffer, overlapping this one.
   std::memmove(start, text.data(), kept);
-  std::memset(start + kept, ' ', width - kept);
+  if (kept < width) std::memset(start + kept, ' ', width - kept);
 }
 
 namespace {
