@@ -1,5 +1,9 @@
 #include "console.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -150,21 +154,36 @@ std::uint64_t controlMarks(const char* at) {
   return (top - kLowBit) & ~top & kHighBit;
 }
 
+#if defined(__SSE2__)
+// Bit i set when character i of the sixteen at the pointer is a control code.
+unsigned controlMask16(const char* at) {
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+  const __m128i top = _mm_and_si128(bytes, _mm_set1_epi8(static_cast<char>(0xE0)));
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(top, _mm_setzero_si128())));
+}
+#endif
+
 // How many characters at the start of the text are printable (code 32 and
-// up), many at a time; the echo of a long log spends its time here. Below
-// the first control code of a word no byte is marked wrongly, so on a
-// little-endian machine its lowest mark tells where it stands.
+// up), many at a time; the echo of a long log spends its time here.
 std::size_t printableRun(std::string_view text) {
   const char* at = text.data();
   const std::size_t size = text.size();
-  constexpr bool kMarksInOrder = std::endian::native == std::endian::little;
   std::size_t run = 0;
-  for (; run + 32 <= size; run += 32) {
-    if ((controlMarks(at + run) | controlMarks(at + run + 8) | controlMarks(at + run + 16) |
-         controlMarks(at + run + 24)) != 0) {
-      break;
+#if defined(__SSE2__)
+  for (; run + 16 <= size; run += 16) {
+    if (const unsigned mask = controlMask16(at + run); mask != 0) {
+      return run + static_cast<std::size_t>(std::countr_zero(mask));
     }
   }
+  if (run < size && size >= 16) {
+    // The last sixteen, overlapping those found printable already.
+    const unsigned mask = controlMask16(at + size - 16);
+    return mask == 0 ? size : size - 16 + static_cast<std::size_t>(std::countr_zero(mask));
+  }
+#endif
+  // Below the first control code of a word no byte is marked wrongly, so on a
+  // little-endian machine its lowest mark tells where it stands.
+  constexpr bool kMarksInOrder = std::endian::native == std::endian::little;
   for (; run + 8 <= size; run += 8) {
     if (const std::uint64_t marks = controlMarks(at + run); marks != 0) {
       if constexpr (kMarksInOrder) {
@@ -174,7 +193,6 @@ std::size_t printableRun(std::string_view text) {
     }
   }
   if (kMarksInOrder && run < size && size >= 8) {
-    // The last eight, overlapping those found printable already.
     const std::uint64_t marks = controlMarks(at + size - 8);
     if (marks == 0) return size;
     return size - 8 + static_cast<std::size_t>(std::countr_zero(marks)) / 8;
