@@ -33,3 +33,18 @@ void ScreenKeyboardMode::takeAgain() {
   }
   handedBack_ = false;
 }
+
+void SingleKeyMode::enter() {
+  set_ = ::tcgetattr(STDIN_FILENO, &found_) == 0;
+  if (!set_) return;
+  termios raw = found_;
+  raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ISIG | IEXTEN));
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+}
+
+void SingleKeyMode::leave() {
+  if (set_) ::tcsetattr(STDIN_FILENO, TCSANOW, &found_);
+  set_ = false;
+}

@@ -1,4 +1,6 @@
-// The keyboard's mode while a run shows its screen: keys typed are not echoed
+// The keyboard's two modes of a run, set and given back here alone.
+//
+// While a run shows its screen (ScreenKeyboardMode): keys typed are not echoed
 // onto the screen, where they would also move the cursor behind the
 // renderer's back; the break key, whose signal the run ignores, throws no
 // output away that is still on its way to the terminal; and output goes out
@@ -30,4 +32,22 @@ class ScreenKeyboardMode {
   termios found_{};
   bool quieted_ = false;
   bool handedBack_ = false;
+};
+
+// The return prompt's wait (keyboard.h): single keys without echo, the
+// interrupt key counting as a key, over the mode found; nothing where
+// standard input has no mode. Given back when it goes.
+class SingleKeyMode {
+ public:
+  SingleKeyMode() { enter(); }
+  ~SingleKeyMode() { leave(); }
+  SingleKeyMode(const SingleKeyMode&) = delete;
+  SingleKeyMode& operator=(const SingleKeyMode&) = delete;
+
+  void enter();
+  void leave();
+
+ private:
+  termios found_{};
+  bool set_ = false;
 };
