@@ -11,6 +11,13 @@ namespace {
 constexpr std::array<std::string_view, 9> kDeviceWords{"KYBD", "SCRN", "CONS", "COM1", "COM2",
                                                        "LPT1", "LPT2", "LPT3", "PIPE"};
 constexpr std::string_view kRefused = "\"+,:;<=>[]|";
+
+// Whether a character is one of kRefused, without a search for each.
+constexpr std::array<bool, 256> kRefusedTable = [] {
+  std::array<bool, 256> table{};
+  for (char c : kRefused) table[static_cast<unsigned char>(c)] = true;
+  return table;
+}();
 constexpr std::size_t kMaxExtension = 3;
 
 char upper(char c) {
@@ -42,7 +49,7 @@ std::vector<std::string> splitLevels(std::string_view path) {
 int checkLevel(std::string& level, bool wildcardsAllowed) {
   for (char c : level) {
     auto byte = static_cast<unsigned char>(c);
-    if (byte < 32 || kRefused.find(c) != std::string_view::npos) return failure::kBadFileName;
+    if (byte < 32 || kRefusedTable[byte]) return failure::kBadFileName;
     if ((c == '*' || c == '?') && !wildcardsAllowed) return failure::kBadFileName;
   }
   if (level.front() == '.') return failure::kBadFileName;  // ".X", "..X", "..."
@@ -112,7 +119,7 @@ std::optional<ResolvedName> resolveInside(std::string_view name, NameUse use) {
   // A name of one level, as every name the programs open is, without the
   // pieces of the general way: each day file opened comes this way.
   if (!name.empty() && name != "." && name != ".." && !isSeparator(name.front()) &&
-      name.find_first_of("/\\") == std::string_view::npos) {
+      std::none_of(name.begin(), name.end(), isSeparator)) {
     if ((use == NameUse::kOpen && isDeviceWord(name)) || (name.size() >= 2 && name[1] == ':')) {
       return std::nullopt;
     }
