@@ -6,6 +6,7 @@
 
 #include "cp437.h"
 #include "failure.h"
+#include "printable_run.h"
 #include "run_end.h"
 #include "terminal.h"
 
@@ -23,7 +24,7 @@ Console::Console(Terminal* terminal, bool colourAtStart)
 
 void Console::attach(Terminal* terminal) {
   terminal_ = terminal;
-  plainStream_ = terminal != nullptr && terminal->plainStream();
+  wholeWindowOnly_ = terminal != nullptr && terminal->keepsWholeWindow();
   if (terminal_) terminal_->showModel([this](int row) { return rowCodes(row); });
 }
 
@@ -53,10 +54,15 @@ void Console::blankRows(int first, int last) {
 }
 
 void Console::scrollWindow() {
-  std::rotate(rowOrder_.begin() + windowTop_ - 1, rowOrder_.begin() + windowTop_,
-              rowOrder_.begin() + windowBottom_);
-  rowAt(windowBottom_).codes.fill(' ');
-  rowAt(windowBottom_).attributes.fill(blankAttribute_);
+  // The window's top row, blanked, comes in at its bottom; the echo of a long
+  // log does this for every line.
+  const std::uint8_t top = rowOrder_[windowTop_ - 1];
+  std::memmove(&rowOrder_[windowTop_ - 1], &rowOrder_[windowTop_],
+               static_cast<std::size_t>(windowBottom_ - windowTop_));
+  rowOrder_[windowBottom_ - 1] = top;
+  Row& blank = rows_[top];
+  std::memset(blank.codes.data(), ' ', kColumns);
+  std::memset(blank.attributes.data(), blankAttribute_, kColumns);
   if (terminal_) terminal_->windowScrolled(windowTop_, windowBottom_);
 }
 
@@ -130,28 +136,6 @@ void Console::control(std::uint8_t code) {
   }
 }
 
-namespace {
-
-// How many characters at the start of the text are printable (code 32 and
-// up), eight at a time: a byte is a control code when its top three bits are
-// clear. The echo of a long log spends its time here.
-std::size_t printableRun(std::string_view text) {
-  constexpr std::uint64_t kTopBits = 0xE0E0E0E0E0E0E0E0u;
-  constexpr std::uint64_t kLowBit = 0x0101010101010101u;
-  constexpr std::uint64_t kHighBit = 0x8080808080808080u;
-  std::size_t run = 0;
-  for (; run + 8 <= text.size(); run += 8) {
-    std::uint64_t bytes;
-    std::memcpy(&bytes, text.data() + run, 8);
-    const std::uint64_t top = bytes & kTopBits;  // a zero byte marks a control code
-    if (((top - kLowBit) & ~top & kHighBit) != 0) break;
-  }
-  while (run < text.size() && static_cast<std::uint8_t>(text[run]) >= 32) ++run;
-  return run;
-}
-
-}  // namespace
-
 void Console::print(std::string_view text) {
   use();
   const int filled = cursorColumn_ - 1;
@@ -181,7 +165,14 @@ void Console::writeRun(std::string_view codes) {
 }
 
 void Console::printLine(std::string_view text) {
-  print(text);
+  use();
+  // The echo's line, from column 1 and without a control code, in one piece:
+  // what print would do with it.
+  if (cursorColumn_ == 1 && text.size() <= kColumns && printableRun(text) == text.size()) {
+    if (!text.empty()) writeRun(text);
+  } else {
+    print(text);
+  }
   lineEnd();
 }
 
@@ -212,7 +203,7 @@ void Console::locate(int row, int column, Where where) {
 void Console::setScrollWindow(int top, int bottom, Where where) {
   use();
   if (top < 1 || top > bottom || bottom > kRows) fatalError(failure::kIllegalFunctionCall, where);
-  if (plainStream_) return;
+  if (wholeWindowOnly_) return;
   windowTop_ = top;
   windowBottom_ = bottom;
   moveCursor(top, 1);
@@ -220,7 +211,7 @@ void Console::setScrollWindow(int top, int bottom, Where where) {
 
 void Console::resetScrollWindow() {
   use();
-  if (plainStream_) return;
+  if (wholeWindowOnly_) return;
   windowTop_ = 1;
   windowBottom_ = kRows;
   moveCursor(1, 1);

@@ -55,8 +55,8 @@ class Console {
 
   explicit Console(Terminal* terminal = nullptr, bool colourAtStart = true);
 
-  // Shows the console on the terminal (none: a pure model); whether output is
-  // a plain stream is settled here, once.
+  // Shows the console on the terminal (none: a pure model); whether its
+  // window stays the whole screen, as on a plain stream, is settled here, once.
   void attach(Terminal* terminal);
 
   // Mode 0 only (else 5); a change of the colour switch blanks the screen, window rows 1-24.
@@ -133,7 +133,7 @@ class Console {
   bool screenUsed_ = false;
   bool cursorVisible_ = false;
   Terminal* terminal_ = nullptr;
-  bool plainStream_ = false;  // the terminal is a plain stream: the window never moves
+  bool wholeWindowOnly_ = false;  // the terminal keeps the whole window: it never moves
 };
 
 // The one console of the run, attached to the standard output's terminal by

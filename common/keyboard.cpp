@@ -7,39 +7,12 @@
 
 #include <cerrno>
 
+#include "keyboard_mode.h"
 #include "run_end.h"
 #include "terminal_signals.h"
 
 namespace keyboard {
 namespace {
-
-// Single keys without echo, the interrupt key counting as a key, over the
-// mode found; nothing where standard input has no mode.
-class KeyMode {
- public:
-  KeyMode() { enter(); }
-  ~KeyMode() { leave(); }
-  KeyMode(const KeyMode&) = delete;
-  KeyMode& operator=(const KeyMode&) = delete;
-
-  void enter() {
-    set_ = ::tcgetattr(STDIN_FILENO, &found_) == 0;
-    if (!set_) return;
-    termios raw = found_;
-    raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ISIG | IEXTEN));
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
-    ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
-  }
-  void leave() {
-    if (set_) ::tcsetattr(STDIN_FILENO, TCSANOW, &found_);
-    set_ = false;
-  }
-
- private:
-  termios found_{};
-  bool set_ = false;
-};
 
 timespec duration(std::chrono::steady_clock::duration length) {
   const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(length).count();
@@ -54,7 +27,7 @@ bool bothStandardStreamsAreTerminals() {
 }
 
 void waitForFreshKey(std::chrono::milliseconds pause) {
-  KeyMode mode;
+  SingleKeyMode mode;
   // The signals get through only while the wait sleeps, so that one arriving
   // between the check and the sleep still wakes it.
   sigset_t waking = stopSignals();

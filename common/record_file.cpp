@@ -51,6 +51,16 @@ std::string currentDirectoryOrFail(std::string_view name, Where where) {
   return current.path;
 }
 
+// A name as the platform is to see it: relative to the current directory
+// where it stays inside it, so that an open asks the system for no path and
+// opens the file that the name gives though the directory be renamed. Any
+// other name is resolved against the directory's full path, which also tells
+// why a directory that is gone refuses every name.
+ResolvedName resolveForPlatform(std::string_view name, NameUse use, Where where) {
+  if (std::optional<ResolvedName> inside = resolveInside(name, use)) return *std::move(inside);
+  return resolveName(name, use, currentDirectoryOrFail(name, where));
+}
+
 // Frees the slot; returns the errno value of the close, 0 when it went well.
 int release(int slot) {
   RecordFile& file = *slots[slot];
@@ -73,36 +83,11 @@ disk::OpenResult openWithFallback(const std::string& path, disk::Access& access,
   return result;
 }
 
-// A wildcard pattern of the last level: '*' any run, '?' any one character.
-// Only the latest star is ever retried, so the time stays within the
-// pattern's length times the name's, however many stars the pattern holds.
-bool matches(std::string_view pattern, std::string_view name) {
-  constexpr std::size_t kNone = std::string_view::npos;
-  std::size_t p = 0, n = 0;
-  std::size_t star = kNone, starName = 0;  // the latest star and where its run ends
-  while (n < name.size()) {
-    if (p < pattern.size() && pattern[p] == '*') {
-      star = p++;
-      starName = n;
-    } else if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == name[n])) {
-      ++p;
-      ++n;
-    } else if (star != kNone) {
-      p = star + 1;  // the star takes one more character
-      n = ++starName;
-    } else {
-      return false;
-    }
-  }
-  while (p < pattern.size() && pattern[p] == '*') ++p;
-  return p == pattern.size();
-}
-
 }  // namespace
 
 void open(int slot, std::string_view name, int recordLength, Where where) {
   atSafePoint();
-  ResolvedName resolved = resolveName(name, NameUse::kOpen, currentDirectoryOrFail(name, where));
+  ResolvedName resolved = resolveForPlatform(name, NameUse::kOpen, where);
   if (resolved.failure != 0) fatalError(resolved.failure, where, {name});
   if (!validSlot(slot)) fatalError(failure::kBadFileNameOrNumber, where, {name});
   if (slots[slot]) fatalError(failure::kFileAlreadyOpen, where, {name});
@@ -136,9 +121,16 @@ void open(int slot, std::string_view name, int recordLength, Where where) {
     disk::closeHandle(opened.handle);
     fatalError(failure::kOutOfMemory, where, {name, ENOMEM});
   }
-  slots[slot] = RecordFile{
-      std::string(name), std::move(resolved.path), opened.handle, access, refusal, created,
-      recordLength,      std::move(buffer),        ++openings};
+  slots[slot] = RecordFile{.name = std::string(name),
+                           .resolvedName = {},
+                           .path = std::move(resolved.path),
+                           .handle = opened.handle,
+                           .access = access,
+                           .refusal = refusal,
+                           .created = created,
+                           .recordLength = recordLength,
+                           .buffer = std::move(buffer),
+                           .generation = ++openings};
 }
 
 namespace detail {
@@ -167,7 +159,7 @@ void fitText(const Field& field, std::string_view text) {
   std::size_t kept = std::min(text.size(), width);
   // The text may be another field of the same buffer, overlapping this one.
   std::memmove(start, text.data(), kept);
-  std::memset(start + kept, ' ', width - kept);
+  if (kept < width) std::memset(start + kept, ' ', width - kept);
 }
 
 namespace {
@@ -204,8 +196,10 @@ void readRecord(int slot, std::int32_t number, Where where) {
     refused(error, FileAction::kRead, transfer.file.name, where);
   }
   // A record partly or wholly past the end reads as zeros there.
-  std::memset(transfer.buffer.data() + read.bytes, 0,
-              transfer.buffer.size() - static_cast<std::size_t>(read.bytes));
+  const auto bytes = static_cast<std::size_t>(read.bytes);
+  if (bytes < transfer.buffer.size()) {
+    std::memset(transfer.buffer.data() + bytes, 0, transfer.buffer.size() - bytes);
+  }
 }
 
 void writeRecord(int slot, std::int32_t number, Where where) {
@@ -256,7 +250,9 @@ std::vector<int> closeAllReporting() {
 
 void deleteFile(std::string_view name, Where where) {
   atSafePoint();
-  ResolvedName resolved = resolveName(name, NameUse::kDelete, currentDirectoryOrFail(name, where));
+  // The directory's path first, as every name of a directory that is gone is refused.
+  const std::string currentDirectory = currentDirectoryOrFail(name, where);
+  ResolvedName resolved = resolveForPlatform(name, NameUse::kDelete, where);
   if (resolved.failure != 0) fatalError(resolved.failure, where, {name});
   if (resolved.device) fatalError(failure::kFileNotFound, where, {name});
 
@@ -271,7 +267,8 @@ void deleteFile(std::string_view name, Where where) {
   } else {
     for (std::string& entry : disk::listDirectory(directory).names) {
       std::string path = directory == "/" ? "/" + entry : directory + "/" + entry;
-      if (matches(pattern, entry) && disk::ordinaryFile(path).ordinaryFile) found.push_back(entry);
+      if (matchesWildcards(pattern, entry) && disk::ordinaryFile(path).ordinaryFile)
+        found.push_back(entry);
     }
   }
   if (found.empty()) fatalError(failure::kFileNotFound, where, {name, ENOENT});
@@ -279,14 +276,21 @@ void deleteFile(std::string_view name, Where where) {
   for (const std::string& entry : found) {
     std::string path = directory == "/" ? "/" + entry : directory + "/" + entry;
     for (const auto& file : slots) {
-      if (file && file->resolvedName == path) fatalError(failure::kFileAlreadyOpen, where, {entry});
+      if (file && fullPath(file->path, currentDirectory) == fullPath(path, currentDirectory)) {
+        fatalError(failure::kFileAlreadyOpen, where, {entry});
+      }
     }
     if (int error = disk::removeFile(path)) refused(error, FileAction::kDelete, entry, where);
   }
 }
 
 const RecordFile* slotFile(int slot) {
-  return fileIn(slot);
+  RecordFile* file = fileIn(slot);
+  if (file != nullptr && file->resolvedName.empty()) {
+    const disk::DirectoryResult current = disk::currentDirectory();
+    if (current.error == 0) file->resolvedName = fullPath(file->path, current.path);
+  }
+  return file;
 }
 
 int lockWorkingDirectory(Where where) {

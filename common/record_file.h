@@ -40,8 +40,11 @@ using Where = CallSite;
 
 // One open file of a slot.
 struct RecordFile {
-  std::string name;  // as the program gave it, for the line on standard error
-  std::string resolvedName;
+  std::string name;          // as the program gave it, for the line on standard error
+  std::string resolvedName;  // the full path, worked out when slotFile is asked
+  // As the platform was handed it: relative to the current directory
+  // ("./DAY") where the name stays inside it, else the full path.
+  std::string path;
   int handle = -1;
   disk::Access access = disk::Access::kReadWrite;
   int refusal = 0;       // the errno of the refused wider access (EACCES, EROFS), 0 when none

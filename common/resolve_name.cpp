@@ -11,6 +11,13 @@ namespace {
 constexpr std::array<std::string_view, 9> kDeviceWords{"KYBD", "SCRN", "CONS", "COM1", "COM2",
                                                        "LPT1", "LPT2", "LPT3", "PIPE"};
 constexpr std::string_view kRefused = "\"+,:;<=>[]|";
+
+// Whether a character is one of kRefused, without a search for each.
+constexpr std::array<bool, 256> kRefusedTable = [] {
+  std::array<bool, 256> table{};
+  for (char c : kRefused) table[static_cast<unsigned char>(c)] = true;
+  return table;
+}();
 constexpr std::size_t kMaxExtension = 3;
 
 char upper(char c) {
@@ -30,16 +37,11 @@ bool isDeviceWord(std::string_view name) {
 // Splits a name at its separators, slash and backslash alike.
 std::vector<std::string> splitLevels(std::string_view path) {
   std::vector<std::string> levels;
-  std::string level;
-  for (char c : path) {
-    if (isSeparator(c)) {
-      if (!level.empty()) levels.push_back(level);
-      level.clear();
-    } else {
-      level += c;
-    }
+  while (!path.empty()) {
+    const std::size_t end = std::min(path.find_first_of("/\\"), path.size());
+    if (end > 0) levels.emplace_back(path.substr(0, end));
+    path.remove_prefix(std::min(end + 1, path.size()));
   }
-  if (!level.empty()) levels.push_back(level);
   return levels;
 }
 
@@ -47,7 +49,7 @@ std::vector<std::string> splitLevels(std::string_view path) {
 int checkLevel(std::string& level, bool wildcardsAllowed) {
   for (char c : level) {
     auto byte = static_cast<unsigned char>(c);
-    if (byte < 32 || kRefused.find(c) != std::string_view::npos) return failure::kBadFileName;
+    if (byte < 32 || kRefusedTable[byte]) return failure::kBadFileName;
     if ((c == '*' || c == '?') && !wildcardsAllowed) return failure::kBadFileName;
   }
   if (level.front() == '.') return failure::kBadFileName;  // ".X", "..X", "..."
@@ -60,7 +62,10 @@ int checkLevel(std::string& level, bool wildcardsAllowed) {
 
 std::string joinLevels(const std::vector<std::string>& levels) {
   std::string path;
-  for (const std::string& level : levels) path += "/" + level;
+  for (const std::string& level : levels) {
+    path += '/';
+    path += level;
+  }
   return path.empty() ? "/" : path;
 }
 
@@ -80,8 +85,8 @@ ResolvedName resolveName(std::string_view name, NameUse use, std::string_view cu
   std::string base = isSeparator(name.front()) ? "" : std::string(currentDirectory);
   while (!base.empty() && base.back() == '/') base.pop_back();
 
-  std::string upperName;
-  for (char c : name) upperName += upper(c);
+  std::string upperName(name);
+  for (char& c : upperName) c = upper(c);
   std::vector<std::string> nameLevels = splitLevels(upperName);
   std::vector<std::string> levels;  // the name's own levels that remain
   for (std::size_t i = 0; i < nameLevels.size(); ++i) {
@@ -108,4 +113,59 @@ ResolvedName resolveName(std::string_view name, NameUse use, std::string_view cu
   const std::string below = joinLevels(levels);
   if (below.size() > kMaxResolvedName) return {failure::kBadFileName, false, {}};
   return {0, false, base + (base.empty() || below != "/" ? below : "")};
+}
+
+std::optional<ResolvedName> resolveInside(std::string_view name, NameUse use) {
+  // A name of one level, as every name the programs open is, without the
+  // pieces of the general way: each day file opened comes this way.
+  if (!name.empty() && name != "." && name != ".." && !isSeparator(name.front()) &&
+      std::none_of(name.begin(), name.end(), isSeparator)) {
+    if ((use == NameUse::kOpen && isDeviceWord(name)) || (name.size() >= 2 && name[1] == ':')) {
+      return std::nullopt;
+    }
+    std::string level(name);
+    for (char& c : level) c = upper(c);
+    if (checkLevel(level, use == NameUse::kDelete) != 0 || level.size() + 1 > kMaxResolvedName) {
+      return std::nullopt;
+    }
+    return ResolvedName{0, false, "./" + level};
+  }
+  // Resolved from ".", the path begins "./" unless the name climbs above it
+  // or names it itself.
+  ResolvedName inside = resolveName(name, use, ".");
+  if (inside.failure != 0 || inside.device || !inside.path.starts_with("./")) return std::nullopt;
+  return inside;
+}
+
+std::string fullPath(std::string_view resolved, std::string_view currentDirectory) {
+  if (!resolved.starts_with("./")) return std::string(resolved);
+  std::string full(currentDirectory);
+  while (!full.empty() && full.back() == '/') full.pop_back();
+  full += resolved.substr(1);
+  return full;
+}
+
+// A wildcard pattern of the last level: '*' any run, '?' any one character.
+// Only the latest star is ever retried, so the time stays within the
+// pattern's length times the name's, however many stars the pattern holds.
+bool matchesWildcards(std::string_view pattern, std::string_view name) {
+  constexpr std::size_t kNone = std::string_view::npos;
+  std::size_t p = 0, n = 0;
+  std::size_t star = kNone, starName = 0;  // the latest star and where its run ends
+  while (n < name.size()) {
+    if (p < pattern.size() && pattern[p] == '*') {
+      star = p++;
+      starName = n;
+    } else if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == name[n])) {
+      ++p;
+      ++n;
+    } else if (star != kNone) {
+      p = star + 1;  // the star takes one more character
+      n = ++starName;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
 }

@@ -7,6 +7,7 @@
 // devices, and a second-character colon a drive; neither exists here.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -26,3 +27,17 @@ struct ResolvedName {
 inline constexpr std::size_t kMaxResolvedName = 127;
 
 ResolvedName resolveName(std::string_view name, NameUse use, std::string_view currentDirectory);
+
+// The name resolved relative to the current directory ("./12-13-88", its
+// levels checked and cut as above), for a name that resolves and stays inside
+// it; none for any other (one that climbs above it, names it itself, names a
+// device or fails), which only the directory's full path resolves.
+std::optional<ResolvedName> resolveInside(std::string_view name, NameUse use);
+
+// The full path of a resolved name: one relative to the current directory
+// joined to the directory's path; a full path as it is.
+std::string fullPath(std::string_view resolved, std::string_view currentDirectory);
+
+// Whether a name of a directory matches a last level with wildcards: '*' any
+// run of characters, '?' any one.
+bool matchesWildcards(std::string_view pattern, std::string_view name);

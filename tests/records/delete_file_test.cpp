@@ -68,6 +68,21 @@ TEST_F(DeleteFile, StarsAndQuestionMarksMatchAsTheySay) {
   }
 }
 
+// A file open in a slot is known as open by its name in the current
+// directory, though the directory was renamed after the file was opened.
+TEST_F(DeleteFile, AFileOpenInASlotStaysWhenItsDirectoryWasRenamed) {
+  fs::create_directory(scratch / "days");
+  testing_support::CurrentDirectory inDays(scratch / "days");
+  EXPECT_EXIT(
+      {
+        records::open(1, "DAY", 64);
+        fs::rename(scratch / "days", scratch / "moved");
+        records::deleteFile("DAY");
+      },
+      ::testing::ExitedWithCode(55), "");
+  EXPECT_TRUE(fs::is_regular_file(scratch / "moved" / "DAY"));
+}
+
 TEST(DeleteFileFailures, EndTheRunWithTheirCodes) {
   struct Case {
     std::string what;

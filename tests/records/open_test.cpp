@@ -51,6 +51,26 @@ TEST_F(Open, NamesReachTheFilesTheyDenote) {
   EXPECT_EQ(readFile(scratch / "CALLER"), logRecord("one caller")) << "opening changes nothing";
 }
 
+// A name stays the file it gives in the current directory, though the
+// directory is renamed during the run: the day files of a split land beside
+// the log, and the full path said for a file is the directory's new one.
+TEST_F(Open, NamesFollowTheCurrentDirectoryWhenItIsRenamed) {
+  fs::create_directory(scratch / "days");
+  testing_support::CurrentDirectory inDays(scratch / "days");
+  records::open(1, "12-13-88", 64);
+  fs::rename(scratch / "days", scratch / "moved");
+  records::open(2, "12-14-88", 64);
+  auto [text] = records::defineFields(2, {64});
+  records::fitText(text, "after the rename");
+  records::writeRecord(2, 1);
+  EXPECT_EQ(records::slotFile(2)->resolvedName, (scratch / "moved" / "12-14-88").string());
+  records::closeAll();
+  EXPECT_EQ(readFile(scratch / "moved" / "12-14-88").substr(0, 16), "after the rename");
+  records::deleteFile("12-13-88");
+  EXPECT_FALSE(fs::exists(scratch / "moved" / "12-13-88"));
+  EXPECT_FALSE(fs::exists(scratch / "days"));
+}
+
 TEST_F(Open, TheFirstAndLastSlotsHoldFilesUntilCloseAll) {
   records::open(records::kFirstSlot, "FIRST", 64);
   records::open(records::kLastSlot, "LAST", 64);
@@ -108,6 +128,33 @@ TEST(OpenFailures, EndTheRunWithTheirCodes) {
     fs::create_directory(scratch / "FOLDER");
     record_tests::expectFailure(record_tests::runDriver(c.steps, scratch.path()), c.code);
     EXPECT_FALSE(fs::exists(scratch / "LPT1:")) << "a device name creates no file";
+  }
+}
+
+// A current directory removed before the run refuses every name, well formed
+// or not, to open or to delete: its path cannot be found.
+TEST(OpenFailures, EveryNameInACurrentDirectoryThatIsGoneIsPathNotFound) {
+  struct Case {
+    std::string what;
+    std::vector<std::string> steps;
+  };
+  const Case cases[] = {
+      {"a file to create", {"open", "1", "DAY", "64"}},
+      {"a bad name", {"open", "1", "12..3-88", "64"}},
+      {"a device", {"open", "1", "LPT1:", "64"}},
+      {"a deletion", {"delete", "DAY"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing_support::ScratchDirectory scratch;
+    fs::create_directory(scratch / "gone");
+    std::vector<std::string> command{
+        "/bin/sh", "-c", "cd gone && rmdir ../gone && exec \"$0\" \"$@\"", RECORD_DRIVER_PATH};
+    command.insert(command.end(), c.steps.begin(), c.steps.end());
+    testing_support::ChildOptions options;
+    options.directory = scratch.path();
+    record_tests::expectFailure(testing_support::runChild(command, options), 76);
+    EXPECT_TRUE(testing_support::namesIn(scratch.path()).empty());
   }
 }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -119,6 +120,37 @@ TEST(ResolveName, EveryNameRule) {
       EXPECT_EQ(resolved.path, c.path);
     }
   }
+}
+
+// A name that stays inside the current directory resolves without its path,
+// relative to it, to the same file: the table once more, each name also from
+// a directory of its own, the full path compared.
+TEST(ResolveName, InsideTheCurrentDirectoryAsFromItsFullPath) {
+  int inside = 0;
+  for (const NameCase& c : nameCases()) {
+    SCOPED_TRACE(c.what + ": " + ::testing::PrintToString(c.name));
+    const std::optional<ResolvedName> relative = resolveInside(c.name, c.use);
+    const ResolvedName full = resolveName(c.name, c.use, c.currentDirectory);
+    if (!relative) {
+      // Only the full path resolves it: it climbs above, names the directory
+      // itself or a device, starts at the root, or fails.
+      EXPECT_TRUE(full.failure != 0 || full.device ||
+                  !full.path.starts_with(c.currentDirectory + "/") ||
+                  c.name.find("..") != std::string::npos || c.name.front() == '/' ||
+                  c.name.front() == '\\');
+      continue;
+    }
+    ++inside;
+    EXPECT_EQ(relative->failure, 0);
+    EXPECT_FALSE(relative->device);
+    EXPECT_TRUE(relative->path.starts_with("./")) << relative->path;
+    EXPECT_EQ(full.failure, 0);
+    EXPECT_EQ(fullPath(relative->path, c.currentDirectory), full.path);
+    EXPECT_EQ(fullPath(relative->path, c.currentDirectory + "/"), full.path);
+  }
+  EXPECT_GE(inside, 15) << "the names of one level and more that stay inside";
+  EXPECT_EQ(fullPath("/TMP/DAY", "/work"), "/TMP/DAY") << "a full path stays as it is";
+  EXPECT_EQ(fullPath("./DAY", "/"), "/DAY");
 }
 
 }  // namespace

@@ -1,0 +1,62 @@
+#include "output_buffer.h"
+
+#include <time.h>
+
+#include <chrono>
+
+#include "file_system.h"
+
+namespace {
+
+constexpr std::size_t kFlushBytes = 4096;
+// Room for a full piece and the line that made it full, mostly.
+constexpr std::size_t kFirstCapacity = 2 * kFlushBytes;
+constexpr long long kFlushIntervalMs = 50;
+
+// Milliseconds of a monotonic clock. The coarse clock where there is one: the
+// echo of a long log asks at every line, and a tick of a few milliseconds is
+// fine enough for the interval.
+long long nowMs() {
+#ifdef CLOCK_MONOTONIC_COARSE
+  timespec now{};
+  if (::clock_gettime(CLOCK_MONOTONIC_COARSE, &now) == 0) {
+    return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+  }
+#endif
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+}  // namespace
+
+OutputBuffer::OutputBuffer(int handle)
+    : handle_(handle), data_(new char[kFirstCapacity]), capacity_(kFirstCapacity) {}
+
+void OutputBuffer::grow(std::size_t more) {
+  std::size_t capacity = capacity_ * 2;
+  while (capacity - size_ < more) capacity *= 2;
+  std::unique_ptr<char[]> data(new char[capacity]);
+  std::memcpy(data.get(), data_.get(), size_);
+  data_ = std::move(data);
+  capacity_ = capacity;
+}
+
+void OutputBuffer::flushWhenFull() {
+  if (size_ >= kFlushBytes) flush();
+}
+
+void OutputBuffer::flushWhenDue() {
+  if (size_ >= kFlushBytes || nowMs() - lastFlush_ >= kFlushIntervalMs) flush();
+}
+
+void OutputBuffer::flush() {
+  disk::writeAll(handle_, std::string_view(data_.get(), size_));
+  size_ = 0;
+  lastFlush_ = nowMs();
+}
+
+void OutputBuffer::writeDirect(std::string_view bytes) {
+  flush();
+  disk::writeAll(handle_, bytes);
+}
