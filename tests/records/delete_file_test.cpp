@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "bare_run.h"
 #include "record_file.h"
 #include "record_test_helpers.h"
 
@@ -73,13 +74,13 @@ TEST_F(DeleteFile, StarsAndQuestionMarksMatchAsTheySay) {
 TEST_F(DeleteFile, AFileOpenInASlotStaysWhenItsDirectoryWasRenamed) {
   fs::create_directory(scratch / "days");
   testing_support::CurrentDirectory inDays(scratch / "days");
-  EXPECT_EXIT(
-      {
-        records::open(1, "DAY", 64);
-        fs::rename(scratch / "days", scratch / "moved");
-        records::deleteFile("DAY");
-      },
-      ::testing::ExitedWithCode(55), "");
+  const int status = testing_support::runBare([&] {
+    records::open(1, "DAY", 64);
+    fs::rename(scratch / "days", scratch / "moved");
+    records::deleteFile("DAY");
+  });
+  records::closeAll();
+  EXPECT_EQ(status, 55);
   EXPECT_TRUE(fs::is_regular_file(scratch / "moved" / "DAY"));
 }
 
