@@ -1,6 +1,10 @@
 #include "date_window.h"
 
+#include <cerrno>
 #include <ctime>
+
+#include "failure.h"
+#include "run_end.h"
 
 namespace {
 
@@ -42,10 +46,17 @@ std::string dateKey(int month, int day, int year) {
   return key;
 }
 
-std::string todayKey() {
-  std::time_t now = std::time(nullptr);
+std::string todayKey(CallSite where) {
+  // A clock that cannot be read (a 32-bit time past 2038, a date beyond the
+  // calendar) gives no today, and no week to collect: the run ends before it
+  // touches a file.
+  timespec now{};
   std::tm local{};
-  ::localtime_r(&now, &local);
+  if (::clock_gettime(CLOCK_REALTIME, &now) != 0 || ::localtime_r(&now.tv_sec, &local) == nullptr) {
+    const int error = errno;
+    fatalError(failure::kDeviceUnavailable, where,
+               {"clock", error, error == 0 ? "cannot be read" : ""});
+  }
   return dateKey(local.tm_mon + 1, local.tm_mday, local.tm_year + 1900);
 }
 
@@ -74,6 +85,6 @@ DateWindow dateWindowBefore(std::string working) {
   return window;
 }
 
-DateWindow buildDateWindow() {
-  return dateWindowBefore(todayKey());
+DateWindow buildDateWindow(CallSite where) {
+  return dateWindowBefore(todayKey(where));
 }
