@@ -59,7 +59,8 @@ TEST_P(ConsoleInEmulator, ShowsWhatTheModelHolds) {
   EXPECT_EQ(screen.rows(), shownRows(model, size.rows, size.columns));
   EXPECT_TRUE(screen.cursorVisible());
   EXPECT_EQ(screen.cursorRow(), std::min(model.cursorRow(), size.rows));
-  EXPECT_EQ(screen.cursorColumn(), std::min(model.cursorColumn(), Console::kColumns));
+  EXPECT_EQ(screen.cursorColumn(),
+            std::min({model.cursorColumn(), Console::kColumns, size.columns}));
   EXPECT_EQ(run.output().find('\0'), std::string::npos) << "padding went out as NUL bytes";
 }
 
@@ -93,6 +94,14 @@ INSTANTIATE_TEST_SUITE_P(
                                      kInsertModeAnsi, kXtermWithoutRegion),
                      testing::Values(PaneSize{80, 25}, PaneSize{80, 24}),
                      testing::ValuesIn(screenScripts())),
+    caseName);
+
+// A terminal narrower than the console shows its left part: no row is drawn
+// past the terminal's edge, where it would wrap onto the next.
+INSTANTIATE_TEST_SUITE_P(
+    Narrow, ConsoleInEmulator,
+    testing::Combine(testing::Values(TermType{"xterm-256color"}, TermType{"ansi", false}),
+                     testing::Values(PaneSize{60, 25}), testing::ValuesIn(screenScripts())),
     caseName);
 
 // A terminal that reports no size (0 x 0, as a serial line may) is taken at

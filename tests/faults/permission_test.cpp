@@ -90,13 +90,15 @@ TEST_F(AsUnprivilegedUser, TheSplitStopsAtADayFileItMayNotCreateOrWrite) {
     const char* what;
     fs::perms firstDayFile;  // none: the file is missing
     Files after;             // the day files as the run leaves them
+    const char* refused;     // the day file that standard error names
   };
   const std::vector<Case> cases = {
-      {"the first day file must be created", fs::perms::none, {}},
+      {"the first day file must be created", fs::perms::none, {}, "12-01-88"},
       {"the first day file takes its entry, the second must be created",
        kWritableByAll,
-       {{"12-01-88", earlier + days.at("12-01-88")}}},
-      {"the first day file may only be read", kReadableByAll, {{"12-01-88", earlier}}},
+       {{"12-01-88", earlier + days.at("12-01-88")}},
+       "12-02-88"},
+      {"the first day file may only be read", kReadableByAll, {{"12-01-88", earlier}}, "12-01-88"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -108,6 +110,9 @@ TEST_F(AsUnprivilegedUser, TheSplitStopsAtADayFileItMayNotCreateOrWrite) {
 
     EXPECT_EQ(run.exitStatus, kPathFileAccessError) << run.errors;
     EXPECT_TRUE(endsWithReport(run.output, "Path/File access error", kSplitterModule));
+    // The refusal of the access the write needs, not the handle opened without it.
+    EXPECT_EQ(run.errors, std::string("DIURNIX: ") + c.refused +
+                              ": Permission denied (Path/File access error, code 75)\n");
     Files expected = c.after;
     expected["CALLER"] = kLog;
     EXPECT_EQ(filesIn(work), expected);

@@ -27,8 +27,9 @@ using namespace std::string_view_literals;
 struct SplitCase {
   const char* name;
   std::string log;
-  Files before;  // day files present before the run
-  Files after;   // day files after it
+  Files before;            // day files present before the run
+  Files after;             // day files after it
+  std::string below = {};  // where the run works, below the scratch directory
 };
 
 // A day file of 3 whole records.
@@ -73,6 +74,11 @@ std::vector<SplitCase> splitCases() {
        logRecords({"***** new", "12-13-88 new"}),
        {{"12-13-88", kThreeRecords + "PARTIAL!"}},
        {{"12-13-88", kThreeRecords + dayRecords({"***** new", "12-13-88 new"})}}},
+      {"ACurrentDirectoryOfAPathOver255Bytes",
+       logRecords({"***** one", "12-13-88", "Logged off"}),
+       {},
+       {{"12-13-88", dayRecords({"***** one", "12-13-88", "Logged off"})}},
+       std::string(100, 'a') + "/" + std::string(100, 'b') + "/" + std::string(100, 'c')},
   };
 }
 
@@ -89,15 +95,17 @@ class SplitRun : public testing::TestWithParam<SplitCase> {};
 TEST_P(SplitRun, LeavesTheDayFilesAndTheLogAsExpected) {
   const SplitCase& split = GetParam();
   ScratchDirectory scratch;
-  writeFile(scratch / "CALLER", split.log);
-  for (const auto& [name, bytes] : split.before) writeFile(scratch / name, bytes);
+  const std::filesystem::path work = scratch / split.below;
+  std::filesystem::create_directories(work);
+  writeFile(work / "CALLER", split.log);
+  for (const auto& [name, bytes] : split.before) writeFile(work / name, bytes);
 
-  auto run = runDiurnix(scratch.path());
+  auto run = runDiurnix(work);
 
-  EXPECT_EQ(run.exitStatus, 0) << run.output;
+  EXPECT_EQ(run.exitStatus, 0) << run.output << run.errors;
   Files expected = split.after;
   expected["CALLER"] = split.log;
-  EXPECT_EQ(filesIn(scratch.path()), expected);
+  EXPECT_EQ(filesIn(work), expected);
   EXPECT_TRUE(run.output.ends_with(std::string(splitter_tests::kThanks) + "\r\n\r\n\r\n"));
 }
 
