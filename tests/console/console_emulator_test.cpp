@@ -25,12 +25,6 @@ using console_script::modelAfter;
 using console_script::shownRows;
 using testing_support::ScratchDirectory;
 
-std::vector<std::string> driverArguments(const std::vector<std::string>& steps) {
-  std::vector<std::string> command = {CONSOLE_DRIVER_PATH, "TESTPROG"};
-  command.insert(command.end(), steps.begin(), steps.end());
-  return command;
-}
-
 class ConsoleInEmulator : public testing::TestWithParam<std::tuple<TermType, PaneSize, Script>> {};
 
 TEST_P(ConsoleInEmulator, ShowsWhatTheModelHolds) {
@@ -40,7 +34,8 @@ TEST_P(ConsoleInEmulator, ShowsWhatTheModelHolds) {
   if (!term.source.empty()) {
     environment.push_back({"TERMINFO", compileTerminfo(scratch.path(), term.source).string()});
   }
-  PtyRun run(driverArguments(script.steps), size.columns, size.rows, environment, scratch.path());
+  PtyRun run(driverArguments("TESTPROG", script.steps), size.columns, size.rows, environment,
+             scratch.path());
   EmulatorScreen screen(size.columns, size.rows);
 
   ASSERT_TRUE(run.readUntilPaused("mid"));
@@ -109,8 +104,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ConsoleInEmulatorOfNoSize, ShowsTheModelAtTheEntrysSize) {
   ScratchDirectory scratch;
   const Script& script = screenScripts().front();
-  PtyRun run(driverArguments(script.steps), 0, 0, {{"TERM", "vt100"}, {"LC_ALL", "C.UTF-8"}},
-             scratch.path());
+  PtyRun run(driverArguments("TESTPROG", script.steps), 0, 0,
+             {{"TERM", "vt100"}, {"LC_ALL", "C.UTF-8"}}, scratch.path());
   EmulatorScreen screen(80, 24);
   ASSERT_TRUE(run.readUntilPaused("mid"));
   resume(scratch.path(), "mid");

@@ -14,6 +14,7 @@
 #include "pty_run.h"
 #include "scratch.h"
 #include "screen_scripts.h"
+#include "terminal_run.h"
 
 namespace console_testing {
 namespace {
@@ -21,9 +22,7 @@ namespace {
 using testing_support::ScratchDirectory;
 
 std::vector<std::string> driverRun(const std::vector<std::string>& steps) {
-  std::vector<std::string> command = {CONSOLE_DRIVER_PATH, "TESTPROG"};
-  command.insert(command.end(), steps.begin(), steps.end());
-  return command;
+  return driverArguments("TESTPROG", steps);
 }
 
 // The title box with a title holding é, and a line of line characters (─ │

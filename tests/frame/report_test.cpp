@@ -10,6 +10,7 @@
 #include "program_frame.h"
 #include "report_line.h"
 #include "scratch.h"
+#include "terminal_run.h"
 
 namespace {
 
@@ -22,9 +23,7 @@ using testing_support::ScratchDirectory;
 
 ChildResult runDriver(const std::string& module, const std::vector<std::string>& steps,
                       const ChildOptions& options = {}) {
-  std::vector<std::string> command = {CONSOLE_DRIVER_PATH, module};
-  command.insert(command.end(), steps.begin(), steps.end());
-  return runChild(command, options);
+  return runChild(console_testing::driverArguments(module, steps), options);
 }
 
 // The address that a "fail" step announced on standard error.
@@ -124,10 +123,13 @@ TEST(FailureReport, IsWrittenBeforeTheOpenFilesAreClosed) {
   here.directory = scratch.path();
   // The leak checker of a sanitizer build refuses to run under a tracer.
   here.environment = {"ASAN_OPTIONS=detect_leaks=0:verify_asan_link_order=0"};
-  const ChildResult traced =
-      runChild({"strace", "-f", "-y", "-s", "200", "-e", "trace=write,close", "-o", trace.string(),
-                CONSOLE_DRIVER_PATH, "DIURNIX", "open DAYFILE", "open OTHER", "fail 64"},
-               here);
+  std::vector<std::string> command = {
+      "strace", "-f", "-y", "-s", "200", "-e", "trace=write,close", "-o", trace.string()};
+  for (const std::string& word :
+       console_testing::driverArguments("DIURNIX", {"open DAYFILE", "open OTHER", "fail 64"})) {
+    command.push_back(word);
+  }
+  const ChildResult traced = runChild(command, here);
   if (traced.exitStatus != 64) GTEST_SKIP() << "strace cannot trace here: " << traced.errors;
 
   std::ifstream lines(trace);
