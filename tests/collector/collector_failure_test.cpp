@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "collector_test_support.h"
+#include "program_texts.h"
 #include "report_line.h"
 #include "scratch.h"
 
@@ -22,9 +23,9 @@ using testing_support::reportAtEnd;
 using testing_support::ScratchDirectory;
 using testing_support::writeFile;
 
-constexpr int kOverflow = 6;
-constexpr int kDeviceUnavailable = 68;
-constexpr int kPathFileAccessError = 75;
+using testing_support::kDeviceUnavailable;
+using testing_support::kOverflow;
+using testing_support::kPathFileAccessError;
 
 // The progress that stands before a failure on the given date.
 bool endsWithDate(const std::string& output, const std::string& date) {

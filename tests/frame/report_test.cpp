@@ -8,11 +8,14 @@
 #include "call_site.h"
 #include "child_process.h"
 #include "program_frame.h"
+#include "program_texts.h"
 #include "report_line.h"
 #include "scratch.h"
 #include "terminal_run.h"
 
 namespace {
+
+using testing_support::kReturnPrompt;
 
 using testing_support::ChildOptions;
 using testing_support::ChildResult;

@@ -17,6 +17,7 @@
 #include "console_script.h"
 #include "keyboard_read.h"
 #include "process_watch.h"
+#include "program_texts.h"
 #include "scratch.h"
 #include "screen_scripts.h"
 #include "terminal_run.h"
@@ -248,7 +249,7 @@ TEST(SignalsAtTheReturnPrompt, LeaveTheReportAndTheWait) {
   ASSERT_TRUE(waitUntilReached(scratch.path(), "ready"));
   const pid_t driver = driverAt(scratch, "ready");
   resume(scratch.path(), "ready");
-  ASSERT_TRUE(screen.waitForText("Hit any key to return to system"));
+  ASSERT_TRUE(screen.waitForText(std::string(testing_support::kReturnPrompt)));
   ASSERT_NO_FATAL_FAILURE(frame_testing::awaitKeyWait(scratch.path()));
   if (IsSkipped()) return;
 
@@ -270,7 +271,7 @@ TEST(SignalsAtTheReturnPrompt, LeaveTheReportAndTheWait) {
   screen.sendKeys("x");
   ASSERT_TRUE(waitUntil([&] { return processState(driver) == 0; }));
   EXPECT_TRUE(screen.waitForText("Disk full in module TESTPROG at address"));
-  EXPECT_TRUE(screen.waitForText("Hit any key to return to system"));
+  EXPECT_TRUE(screen.waitForText(std::string(testing_support::kReturnPrompt)));
   EXPECT_EQ(screen.format("#{scroll_region_upper} #{scroll_region_lower}"), "0 29");
 }
 

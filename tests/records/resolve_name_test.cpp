@@ -6,10 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "program_texts.h"
+
 namespace {
 
-constexpr int kBadFileNameOrNumber = 52;
-constexpr int kBadFileName = 64;
+using testing_support::kBadFileName;
+using testing_support::kBadFileNameOrNumber;
 
 struct NameCase {
   std::string what;
