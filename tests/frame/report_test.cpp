@@ -110,7 +110,9 @@ TEST(ReportAddress, IsTwoGroupsOfFourCapitalHexDigitsPerLine) {
   const CallSite first = CallSite::current();
   const CallSite second = CallSite::current();
   EXPECT_TRUE(isReportAddress(reportAddress(first))) << reportAddress(first);
-  EXPECT_EQ(reportAddress(first), reportAddress(first));
+  // The hash is the address's definition: a report noted down once names the
+  // same place in every later build.
+  EXPECT_EQ(reportAddress({"splitter.cpp", 57}), "222B:7D39");
   EXPECT_NE(reportAddress(first), reportAddress(second));
   // The same source file gives the same address wherever it was built from.
   EXPECT_EQ(reportAddress({"/build/one/splitter/splitter.cpp", 57}),
