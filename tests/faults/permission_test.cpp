@@ -1,7 +1,7 @@
 // Files and directories that an ordinary user may not write: the programs
 // run as an unprivileged user (root passes every permission check) and end
-// with "Path/File access error" (75), leaving what they wrote before; a
-// CALLER that the user may only read is split completely; a directory that
+// with "Path/File access error" (75), leaving what they wrote before (a
+// CALLER that the user may only read: read_only_test.cpp); a directory that
 // the user may not read is worked in unlocked, and the runs say so.
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -137,18 +137,6 @@ TEST_F(AsUnprivilegedUser, TheCollectorCannotCreateOrReplaceTheWeekFile) {
     if (oldWeekFile) expected["HEBDOMAX.DAT"] = lastWeek;
     EXPECT_EQ(filesIn(work), expected);
   }
-}
-
-TEST_F(AsUnprivilegedUser, ACallerLogItMayOnlyReadIsSplitCompletely) {
-  fs::permissions(work, fs::perms::all);  // the user may create the day files
-  writeWith("CALLER", kLog, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-
-  auto run = this->run({splitter});
-
-  EXPECT_EQ(run.exitStatus, 0) << run.output << run.errors;
-  Files expected = splitDayFiles(kLog);
-  expected["CALLER"] = kLog;
-  EXPECT_EQ(filesIn(work), expected);
 }
 
 // A directory the user may write and enter but not read cannot be opened
