@@ -63,14 +63,7 @@ void typeAndEchoOn(const TmuxScreen& screen, const ScratchDirectory& scratch,
   EXPECT_EQ(awaitRows(screen, late), late);
 }
 
-struct Resizes {
-  std::string name;
-  std::vector<PaneSize> sizes;  // one after the other, from 80 x 25
-};
-
-void PrintTo(const Resizes& resizes, std::ostream* out) {
-  *out << resizes.name;
-}
+using testing_support::Resizes;
 
 class ResizeDuringTheRun : public testing::TestWithParam<Resizes> {};
 
@@ -99,11 +92,8 @@ TEST_P(ResizeDuringTheRun, DrawsTheScreenAnewAndKeepsTheWindow) {
   EXPECT_TRUE(screen.cursorVisible());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sizes, ResizeDuringTheRun,
-    testing::Values(Resizes{"ShrunkGrownAndBack", {{80, 20}, {100, 30}, {80, 25}}},
-                    Resizes{"Grown", {{100, 30}}}, Resizes{"Shrunk", {{60, 20}}}),
-    [](const testing::TestParamInfo<Resizes>& named) { return named.param.name; });
+INSTANTIATE_TEST_SUITE_P(Sizes, ResizeDuringTheRun, testing::ValuesIn(testing_support::kResizes),
+                         testing_support::resizesName);
 
 pid_t driverAt(const ScratchDirectory& scratch, const std::string& pause) {
   std::ifstream reached(scratch / (pause + ".reached"));
