@@ -67,7 +67,7 @@ template <std::size_t N>
 std::array<Field, N> defineFields(int slot, const int (&widths)[N], Where where = Where::current());
 
 // The field's bytes as they stand in the buffer (empty for a closed slot);
-// copy them into a Text to keep them past the next transfer.
+// copy them into a std::string to keep them past the next transfer.
 std::string_view fieldText(const Field& field);
 
 // Stores text left-justified in the field, blank-padded or cut at the right.
