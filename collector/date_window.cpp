@@ -76,11 +76,11 @@ void previousDay(std::string& key) {
   }
 }
 
-DateWindow dateWindowBefore(std::string working) {
+DateWindow dateWindowBefore(std::string today) {
   DateWindow window;
   for (std::string& entry : window.entries) {
-    previousDay(working);
-    entry = working;
+    previousDay(today);
+    entry = today;
   }
   return window;
 }
