@@ -260,6 +260,9 @@ void deleteFile(std::string_view name, Where where) {
   std::size_t cut = resolved.path.rfind('/');
   std::string directory = cut == 0 ? "/" : resolved.path.substr(0, cut);
   std::string pattern = resolved.path.substr(cut + 1);
+  auto pathOf = [&directory](const std::string& entry) {
+    return directory == "/" ? "/" + entry : directory + "/" + entry;
+  };
 
   std::vector<std::string> found;
   if (pattern.find_first_of("*?") == std::string::npos) {
@@ -267,14 +270,14 @@ void deleteFile(std::string_view name, Where where) {
       found.push_back(pattern);
   } else {
     for (std::string& entry : disk::listDirectory(directory).names) {
-      std::string path = directory == "/" ? "/" + entry : directory + "/" + entry;
-      if (matches(pattern, entry) && disk::ordinaryFile(path).ordinaryFile) found.push_back(entry);
+      if (matches(pattern, entry) && disk::ordinaryFile(pathOf(entry)).ordinaryFile)
+        found.push_back(entry);
     }
   }
   if (found.empty()) fatalError(failure::kFileNotFound, where, {name, ENOENT});
 
   for (const std::string& entry : found) {
-    std::string path = directory == "/" ? "/" + entry : directory + "/" + entry;
+    const std::string path = pathOf(entry);
     for (const auto& file : slots) {
       if (file && file->resolvedName == path) fatalError(failure::kFileAlreadyOpen, where, {entry});
     }
