@@ -266,11 +266,10 @@ void deleteFile(std::string_view name, Where where) {
 
   std::vector<std::string> found;
   if (pattern.find_first_of("*?") == std::string::npos) {
-    if (!pattern.empty() && disk::ordinaryFile(resolved.path).ordinaryFile)
-      found.push_back(pattern);
+    if (!pattern.empty() && disk::kindOf(resolved.path).ordinaryFile) found.push_back(pattern);
   } else {
     for (std::string& entry : disk::listDirectory(directory).names) {
-      if (matches(pattern, entry) && disk::ordinaryFile(pathOf(entry)).ordinaryFile)
+      if (matches(pattern, entry) && disk::kindOf(pathOf(entry)).ordinaryFile)
         found.push_back(entry);
     }
   }
