@@ -9,8 +9,6 @@
 
 #include <cstdint>
 
-inline constexpr int kWeekRecordLength = 64;
-
 // The whole run; never returns.
 [[noreturn]] void runCollector();
 

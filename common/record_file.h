@@ -32,6 +32,9 @@ namespace records {
 inline constexpr int kFirstSlot = 1;
 inline constexpr int kLastSlot = 255;
 inline constexpr int kDefaultRecordLength = 128;
+// The record length of every file of both programs: the caller log, the day
+// files and the week file.
+inline constexpr int kRecordLength = 64;
 inline constexpr int kMaxRecords = 32767;
 
 using Where = CallSite;
