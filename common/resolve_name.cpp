@@ -16,7 +16,7 @@ constexpr std::size_t kMaxExtension = 3;
 char upper(char c) {
   return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
-bool isSeparator(char c) {
+bool isLevelSeparator(char c) {
   return c == '/' || c == '\\';
 }
 
@@ -32,7 +32,7 @@ std::vector<std::string> splitLevels(std::string_view path) {
   std::vector<std::string> levels;
   std::string level;
   for (char c : path) {
-    if (isSeparator(c)) {
+    if (isLevelSeparator(c)) {
       if (!level.empty()) levels.push_back(level);
       level.clear();
     } else {
@@ -77,7 +77,7 @@ ResolvedName resolveName(std::string_view name, NameUse use, std::string_view cu
 
   // The directory the name starts from: the root, or the current directory
   // as it stands, which only ".." levels of the name can shorten.
-  std::string base = isSeparator(name.front()) ? "" : std::string(currentDirectory);
+  std::string base = isLevelSeparator(name.front()) ? "" : std::string(currentDirectory);
   while (!base.empty() && base.back() == '/') base.pop_back();
 
   std::string upperName;
