@@ -32,7 +32,7 @@ Console& console() {
   return theConsole;
 }
 
-void Console::use() {
+void Console::markScreenUsed() {
   if (screenUsed_) return;
   screenUsed_ = true;
   if (terminal_) terminal_->started();
@@ -153,7 +153,7 @@ std::size_t printableRun(std::string_view text) {
 }  // namespace
 
 void Console::print(std::string_view text) {
-  use();
+  markScreenUsed();
   const int filled = cursorColumn_ - 1;
   if (filled > 0 && static_cast<int>(text.size()) > kColumns - filled) lineEnd();
   while (!text.empty()) {
@@ -186,7 +186,7 @@ void Console::printLine(std::string_view text) {
 }
 
 void Console::clearScreen() {
-  use();
+  markScreenUsed();
   // The window and the label row in one piece where they meet, so that the
   // terminal can clear them at once.
   const bool labelRowToo = !keyLabelsShown_ && windowBottom_ < kLabelRow;
@@ -200,7 +200,7 @@ void Console::clearScreen() {
 }
 
 void Console::locate(int row, int column, Where where) {
-  use();
+  markScreenUsed();
   const bool rowAllowed = row >= 1 && ((row >= windowTop_ && row <= windowBottom_) ||
                                        (row == kLabelRow && !keyLabelsShown_));
   if (!rowAllowed || column < 1 || column > kColumns) {
@@ -210,7 +210,7 @@ void Console::locate(int row, int column, Where where) {
 }
 
 void Console::setScrollWindow(int top, int bottom, Where where) {
-  use();
+  markScreenUsed();
   if (top < 1 || top > bottom || bottom > kRows) fatalError(failure::kIllegalFunctionCall, where);
   if (plainStream_) return;
   windowTop_ = top;
@@ -219,7 +219,7 @@ void Console::setScrollWindow(int top, int bottom, Where where) {
 }
 
 void Console::resetScrollWindow() {
-  use();
+  markScreenUsed();
   if (plainStream_) return;
   windowTop_ = 1;
   windowBottom_ = kRows;
@@ -253,7 +253,7 @@ void Console::reinitialise() {
 }
 
 void Console::selectTextMode(int mode, int colourSwitch, int /*page*/, Where where) {
-  use();
+  markScreenUsed();
   if (mode != 0) fatalError(failure::kIllegalFunctionCall, where);
   const bool requested = colourSwitch != 0;
   if (colourOn_ == requested) return;
@@ -262,7 +262,7 @@ void Console::selectTextMode(int mode, int colourSwitch, int /*page*/, Where whe
 }
 
 void Console::hideKeyLabels() {
-  use();
+  markScreenUsed();
   if (keyLabelsShown_) blankRows(kLabelRow, kLabelRow);
   keyLabelsShown_ = false;
 }
