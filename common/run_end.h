@@ -38,7 +38,7 @@ struct RunEndSteps {
   // Undoes what the run set up, before a stop request ends the process.
   void (*stop)() = nullptr;
 };
-void installRunEnd(RunEndSteps steps);
+void installRunEnd(RunEndSteps installed);
 
 // The signals that ask a run to stop: a hang-up, a termination request and
 // the quit key (Ctrl-\).
@@ -77,4 +77,4 @@ std::string_view moduleName();
 std::string reportAddress(CallSite where);
 
 // The whole report line, line ends included.
-std::string failureReport(int code, std::string_view module, CallSite where);
+std::string failureReport(int code, std::string_view name, CallSite where);
