@@ -1,8 +1,8 @@
 # What the Debian package puts in /usr/share/doc/caller-log-tools: the README
 # and the Debian changelog gzipped, the licence as a machine-readable
-# copyright file, and the examples of the nightly run as they are; and
-# lintian's overrides, each with its reason. Only the package takes them
-# (component debian_only).
+# copyright file, and the examples of the nightly run (systemd units and a
+# crontab) as they are; and lintian's overrides, each with its reason. Only
+# the package takes them (component debian_only).
 set(CALLER_LOG_DOC_DIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/${CPACK_PACKAGE_NAME})
 set(doc_build_dir ${CMAKE_BINARY_DIR}/doc)
 
@@ -41,8 +41,6 @@ install(FILES
     ${CMAKE_SOURCE_DIR}/examples/caller-log-collect.service
     ${CMAKE_SOURCE_DIR}/examples/caller-log-collect.timer
     ${CMAKE_SOURCE_DIR}/examples/crontab
-  DESTINATION ${CALLER_LOG_DOC_DIR}/examples COMPONENT debian_only EXCLUDE_FROM_ALL)
-install(PROGRAMS ${CMAKE_SOURCE_DIR}/examples/caller-log-split
   DESTINATION ${CALLER_LOG_DOC_DIR}/examples COMPONENT debian_only EXCLUDE_FROM_ALL)
 
 install(FILES ${CMAKE_SOURCE_DIR}/cmake/debian/lintian-overrides

@@ -1,14 +1,15 @@
-# What `cmake --install` puts on a machine: the two programs and their manual
-# pages, nothing else. Every rule names a component so that the package (see
-# package.cmake) takes exactly the same files.
+# What `cmake --install` puts on a machine: the three programs and their
+# manual pages, nothing else. Every rule names a component so that the
+# package (see package.cmake) takes exactly the same files.
 include(GNUInstallDirs)
 
-install(TARGETS DIURNIX HEBDOMAX
+install(TARGETS DIURNIX HEBDOMAX caller-log-split
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT programs)
 
 set(CALLER_LOG_MANUAL_PAGES
   ${CMAKE_SOURCE_DIR}/man/DIURNIX.1
-  ${CMAKE_SOURCE_DIR}/man/HEBDOMAX.1)
+  ${CMAKE_SOURCE_DIR}/man/HEBDOMAX.1
+  ${CMAKE_SOURCE_DIR}/man/caller-log-split.1)
 
 install(FILES ${CALLER_LOG_MANUAL_PAGES}
   DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT manual)

@@ -14,7 +14,10 @@ set(CPACK_PACKAGE_DESCRIPTION
   "DIURNIX reads the caller log CALLER of a PCBoard bulletin board in the
 current directory and appends every caller entry to a day file named by the
 entry's date. HEBDOMAX gathers the day files of the seven days before today
-into HEBDOMAX.DAT, oldest first, and deletes the empty ones among them.")
+into HEBDOMAX.DAT, oldest first, and deletes the empty ones among them.
+caller-log-split, run every night, splits what the board has added to its
+log since the last night through DIURNIX, every entry exactly once, without
+moving or changing the board's log, and finishes a run that was interrupted.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 
@@ -25,7 +28,19 @@ set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
 set(CPACK_COMPONENTS_ALL programs packaged_manual debian_only)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
+# The Debian revision is that of the changelog's newest entry, whose upstream
+# version must be the project's.
+file(STRINGS ${CMAKE_SOURCE_DIR}/cmake/debian/changelog newest_entry LIMIT_COUNT 1)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+  ${CMAKE_SOURCE_DIR}/cmake/debian/changelog)
+if(NOT newest_entry MATCHES "^${CPACK_PACKAGE_NAME} \\(([0-9.]+)-([0-9]+)\\) ")
+  message(FATAL_ERROR "cmake/debian/changelog begins with no entry of ${CPACK_PACKAGE_NAME}")
+endif()
+if(NOT CMAKE_MATCH_1 STREQUAL PROJECT_VERSION)
+  message(FATAL_ERROR "cmake/debian/changelog's newest entry is of version ${CMAKE_MATCH_1}, "
+                      "the project's is ${PROJECT_VERSION}")
+endif()
+set(CPACK_DEBIAN_PACKAGE_RELEASE ${CMAKE_MATCH_2})
 # The address the project's commits carry; cmake/debian/changelog names the
 # same.
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 
@@ -20,6 +21,29 @@ PathObserver pathObserver = nullptr;
 
 void observe(const std::string& path) {
   if (pathObserver != nullptr) pathObserver(path);
+}
+
+// open(2), again while a signal interrupts it; -1 with errno set on failure.
+int openRetrying(const std::string& path, int flags, mode_t mode = 0) {
+  int handle;
+  do {
+    handle = ::open(path.c_str(), flags, mode);
+  } while (handle < 0 && errno == EINTR);
+  return handle;
+}
+
+// Takes the exclusive lock on a handle just opened (-1: the open failed,
+// errno says why), without waiting; the handle is closed when refused.
+LockResult lockOpened(int handle) {
+  if (handle < 0) return {-1, errno};
+  int locked;
+  do {
+    locked = ::flock(handle, LOCK_EX | LOCK_NB);
+  } while (locked != 0 && errno == EINTR);
+  if (locked == 0) return {handle, 0};
+  const int error = errno;
+  ::close(handle);
+  return {-1, error};
 }
 
 // The writes after hurryStreams, and the one under way when it came.
@@ -210,19 +234,88 @@ bool sameFile(int first, int second) {
 
 LockResult lockDirectory(const std::string& path) {
   observe(path);
-  int handle;
+  return lockOpened(openRetrying(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+}
+
+namespace {
+
+FileStatus statusFrom(const struct stat& status) {
+  FileStatus result;
+  result.device = static_cast<std::uint64_t>(status.st_dev);
+  result.inode = static_cast<std::uint64_t>(status.st_ino);
+  result.ordinaryFile = S_ISREG(status.st_mode);
+  result.directory = S_ISDIR(status.st_mode);
+  result.length = static_cast<std::int64_t>(status.st_size);
+  result.modifiedNanoseconds = static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1000000000 +
+                               static_cast<std::int64_t>(status.st_mtim.tv_nsec);
+  return result;
+}
+
+}  // namespace
+
+FileStatus statusOf(int handle) {
+  struct stat status {};
+  if (::fstat(handle, &status) != 0) return FileStatus{.error = errno};
+  return statusFrom(status);
+}
+
+FileStatus statusOfPath(const std::string& path) {
+  observe(path);
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) return FileStatus{.error = errno};
+  return statusFrom(status);
+}
+
+int syncHandle(int handle) {
+  int synced;
   do {
-    handle = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  } while (handle < 0 && errno == EINTR);
-  if (handle < 0) return {-1, errno};
-  int locked;
-  do {
-    locked = ::flock(handle, LOCK_EX | LOCK_NB);
-  } while (locked != 0 && errno == EINTR);
-  if (locked == 0) return {handle, 0};
-  const int error = errno;
+    synced = ::fsync(handle);
+  } while (synced != 0 && errno == EINTR);
+  return synced == 0 ? 0 : errno;
+}
+
+int syncDirectory(const std::string& path) {
+  observe(path);
+  const int handle = openRetrying(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (handle < 0) return errno;
+  const int error = syncHandle(handle);
   ::close(handle);
-  return {-1, error};
+  return error;
+}
+
+int truncateHandle(int handle, std::int64_t length) {
+  int cut;
+  do {
+    cut = ::ftruncate(handle, static_cast<off_t>(length));
+  } while (cut != 0 && errno == EINTR);
+  return cut == 0 ? 0 : errno;
+}
+
+OpenResult createEmptied(const std::string& path) {
+  observe(path);
+  const int handle =
+      openRetrying(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+  return handle < 0 ? OpenResult{-1, errno} : OpenResult{handle, 0};
+}
+
+int renameFile(const std::string& from, const std::string& to) {
+  observe(from);
+  observe(to);
+  return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+LockResult lockFile(const std::string& path) {
+  observe(path);
+  return lockOpened(openRetrying(path, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
+}
+
+DirectoryResult realPath(const std::string& path) {
+  observe(path);
+  char* resolved = ::realpath(path.c_str(), nullptr);
+  if (resolved == nullptr) return {{}, errno};
+  std::string result = resolved;
+  std::free(resolved);
+  return {result, 0};
 }
 
 void writeAll(int handle, std::string_view bytes) {

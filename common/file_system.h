@@ -93,6 +93,46 @@ struct LockResult {
 };
 LockResult lockDirectory(const std::string& path);
 
+// What the platform knows of a file: its identity (device and inode), its
+// kind, length and last change of its contents.
+struct FileStatus {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  bool ordinaryFile = false;
+  bool directory = false;
+  std::int64_t length = 0;
+  std::int64_t modifiedNanoseconds = 0;  // since the epoch
+  int error = 0;
+};
+FileStatus statusOf(int handle);
+// Follows links, as an open does; error is ENOENT for a missing file.
+FileStatus statusOfPath(const std::string& path);
+
+// Forces the file's contents and length onto the storage (fsync); 0 or the errno value.
+int syncHandle(int handle);
+
+// Forces a directory's entries (names made, renamed, removed) onto the storage.
+int syncDirectory(const std::string& path);
+
+// Cuts the file to length bytes; 0 or the errno value.
+int truncateHandle(int handle, std::int64_t length);
+
+// Creates the file, or empties the one there, for writing only, readable
+// by its owner alone; a link in its place is refused (ELOOP).
+OpenResult createEmptied(const std::string& path);
+
+// Renames over whatever the new name held, in one step; 0 or the errno value.
+int renameFile(const std::string& from, const std::string& to);
+
+// Takes an exclusive advisory lock (flock) on a lock file, creating it
+// (owner only) when missing, without waiting: error is EWOULDBLOCK when
+// another open of the file holds it. The lock lasts while the handle, or a
+// copy of it in a child process, stays open.
+LockResult lockFile(const std::string& path);
+
+// The path with every link, "." and ".." resolved (realpath), or error.
+DirectoryResult realPath(const std::string& path);
+
 // Writes all the bytes to a stream (a terminal, a pipe, a file); a stream
 // that is gone or refuses takes the rest with it, and the run goes on. A
 // stream that takes nothing for the moment is waited for, until hurryStreams.

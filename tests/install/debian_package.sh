@@ -2,12 +2,15 @@
 # Usage: debian_package.sh CPACK BUILD_DIR SOURCE_DIR VERSION
 #
 # Makes the Debian package of this build into a new directory and checks it
-# with dpkg-deb: exactly the two programs, the two gzipped manual pages, the
-# documents and examples and lintian's overrides under /usr, owned by root,
-# and control fields that dpkg accepts and that name the package, its
-# version, maintainer, section and libraries. Then unpacks it into a scratch
-# root (nothing is installed on this machine), finds each document where
-# Debian puts it with what it must hold, and runs the packaged DIURNIX.
+# with dpkg-deb: exactly the three programs, the three gzipped manual pages,
+# the documents and examples and lintian's overrides under /usr, owned by
+# root, and control fields that dpkg accepts and that name the package, its
+# version (VERSION, the Debian revision 2), maintainer, section and
+# libraries, and a description that names every program. Then unpacks it into
+# a scratch root (nothing is installed on this machine), finds each document
+# where Debian puts it with what it must hold (the manual pages and the README
+# naming the maintainer's address for bugs), and runs the packaged DIURNIX
+# and caller-log-split.
 # Skipped (status 77) where dpkg-deb is missing.
 set -eu
 cpack=$1 build=$2 source=$3 version=$4
@@ -18,10 +21,11 @@ if ! command -v dpkg-deb >/dev/null; then
   exit 77
 fi
 make_scratch debian-package
+debian_version=$version-2
 
 deb=$(make_package "$cpack" "$build" "$work/out") || fail "no package"
 case ${deb##*/} in
-caller-log-tools_"$version"-1_*.deb) ;;
+caller-log-tools_"$debian_version"_*.deb) ;;
 *) fail "unexpected package file name ${deb##*/}" ;;
 esac
 
@@ -32,6 +36,7 @@ drwxr-xr-x root/root ./usr/
 drwxr-xr-x root/root ./usr/bin/
 -rwxr-xr-x root/root ./usr/bin/DIURNIX
 -rwxr-xr-x root/root ./usr/bin/HEBDOMAX
+-rwxr-xr-x root/root ./usr/bin/caller-log-split
 drwxr-xr-x root/root ./usr/share/
 drwxr-xr-x root/root ./usr/share/doc/
 drwxr-xr-x root/root ./usr/share/doc/caller-log-tools/
@@ -41,7 +46,6 @@ drwxr-xr-x root/root ./usr/share/doc/caller-log-tools/
 drwxr-xr-x root/root ./usr/share/doc/caller-log-tools/examples/
 -rw-r--r-- root/root ./usr/share/doc/caller-log-tools/examples/caller-log-collect.service
 -rw-r--r-- root/root ./usr/share/doc/caller-log-tools/examples/caller-log-collect.timer
--rwxr-xr-x root/root ./usr/share/doc/caller-log-tools/examples/caller-log-split
 -rw-r--r-- root/root ./usr/share/doc/caller-log-tools/examples/caller-log-split.service
 -rw-r--r-- root/root ./usr/share/doc/caller-log-tools/examples/caller-log-split.timer
 -rw-r--r-- root/root ./usr/share/doc/caller-log-tools/examples/crontab
@@ -52,6 +56,7 @@ drwxr-xr-x root/root ./usr/share/man/
 drwxr-xr-x root/root ./usr/share/man/man1/
 -rw-r--r-- root/root ./usr/share/man/man1/DIURNIX.1.gz
 -rw-r--r-- root/root ./usr/share/man/man1/HEBDOMAX.1.gz
+-rw-r--r-- root/root ./usr/share/man/man1/caller-log-split.1.gz
 LIST
 diff "$work/expected" "$work/contents" >&2 ||
   fail "the package's members differ from the expected ones (< expected, > package)"
@@ -59,7 +64,7 @@ diff "$work/expected" "$work/contents" >&2 ||
 dpkg-deb -I "$deb" >/dev/null || fail "dpkg-deb -I refuses the control data"
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = caller-log-tools ] || fail "Package: $(field Package)"
-[ "$(field Version)" = "$version-1" ] || fail "Version: $(field Version)"
+[ "$(field Version)" = "$debian_version" ] || fail "Version: $(field Version)"
 [ "$(field Section)" = utils ] || fail "Section: $(field Section)"
 # A name and an address, as Debian's policy wants it.
 maintainer=$(field Maintainer)
@@ -71,6 +76,9 @@ if command -v dpkg >/dev/null; then
 fi
 [ -n "$(field Description | head -n 1)" ] || fail "no Description summary"
 [ "$(field Description | wc -l)" -ge 2 ] || fail "no long Description"
+for program in DIURNIX HEBDOMAX caller-log-split; do
+  field Description | grep -qw -- "$program" || fail "the Description does not name $program"
+done
 depends=$(field Depends)
 for library in libc6 libstdc++6 libtinfo6; do
   # Each dependency is "name" or "name (>= version)", the list comma-separated.
@@ -82,14 +90,20 @@ done
 # the copyright file carries LICENSE, the changelog is of this version and
 # maintainer, the examples are the source's, DIURNIX runs.
 dpkg-deb -x "$deb" "$work/root"
-for page in DIURNIX.1 HEBDOMAX.1; do
+# Bugs go to the maintainer: every page and the README give that address.
+address=$(echo "$maintainer" | sed 's/.*<\(.*\)>$/\1/')
+for page in DIURNIX.1 HEBDOMAX.1 caller-log-split.1; do
   gzip -dc "$work/root/usr/share/man/man1/$page.gz" | cmp - "$source/man/$page" ||
     fail "$page.gz does not hold the page of the source tree"
+  sed 's/\\-/-/g' "$source/man/$page" | grep -qF "<$address>" ||
+    fail "$page does not name the maintainer's address $address for bugs"
 done
+grep -qF "<$address>" "$source/README.md" ||
+  fail "the README does not name the maintainer's address $address for bugs"
 doc=$work/root/usr/share/doc/caller-log-tools
 gzip -dc "$doc/README.md.gz" | cmp - "$source/README.md" ||
   fail "README.md.gz does not hold the README of the source tree"
-for file in caller-log-split caller-log-split.service caller-log-split.timer \
+for file in caller-log-split.service caller-log-split.timer \
   caller-log-collect.service caller-log-collect.timer crontab; do
   cmp "$source/examples/$file" "$doc/examples/$file" || fail "examples/$file is not the source's"
 done
@@ -108,17 +122,21 @@ sed -n '/^Permission is hereby granted/,$p' "$source/LICENSE" | cmp - "$work/lic
 
 gzip -dc "$doc/changelog.Debian.gz" >"$work/changelog"
 if command -v dpkg-parsechangelog >/dev/null; then
-  [ "$(dpkg-parsechangelog -l "$work/changelog" -S Version)" = "$version-1" ] ||
-    fail "changelog.Debian.gz is not of version $version-1"
+  [ "$(dpkg-parsechangelog -l "$work/changelog" -S Version)" = "$debian_version" ] ||
+    fail "changelog.Debian.gz is not of version $debian_version"
   [ "$(dpkg-parsechangelog -l "$work/changelog" -S Maintainer)" = "$maintainer" ] ||
     fail "changelog.Debian.gz names another maintainer than $maintainer"
 else
-  head -n 1 "$work/changelog" | grep -qF "caller-log-tools ($version-1)" ||
-    fail "changelog.Debian.gz is not of version $version-1"
+  head -n 1 "$work/changelog" | grep -qF "caller-log-tools ($debian_version)" ||
+    fail "changelog.Debian.gz is not of version $debian_version"
 fi
 mkdir "$work/run"
 (cd "$work/run" && "$work/root/usr/bin/DIURNIX" '?' </dev/null >"$work/help.out" 2>&1) ||
-  fail "the packaged DIURNIX ? ended with status $?"
+  fail "the packaged DIURNIX '?' ended with status $?"
 grep -qF "will divide the CALLER log file" "$work/help.out" ||
-  fail "the packaged DIURNIX ? shows no help"
+  fail "the packaged DIURNIX '?' shows no help"
+"$work/root/usr/bin/caller-log-split" --help >"$work/split-help.out" 2>&1 ||
+  fail "the packaged caller-log-split --help ended with status $?"
+grep -qF "usage: caller-log-split" "$work/split-help.out" ||
+  fail "the packaged caller-log-split --help shows no usage"
 echo "package ${deb##*/} as expected"

@@ -2,12 +2,13 @@
 # Usage: installed_tree.sh CMAKE BUILD_DIR SOURCE_DIR
 #
 # Installs the build into a new prefix with `cmake --install` and checks that
-# exactly the two programs and their two manual pages land there. Then runs
-# the installed programs in scratch directories, standard output to a file:
-# DIURNIX splits a caller log of two entries into two day files of CR LF
-# records, `DIURNIX ?` writes its help as plain lines and touches no file, and
+# exactly the three programs and their three manual pages land there. Then
+# runs the installed programs in scratch directories, standard output to a
+# file: DIURNIX splits a caller log of two entries into two day files of CR LF
+# records, `DIURNIX '?'` writes its help as plain lines and touches no file,
 # HEBDOMAX, its clock set to 12-14-88 by libfaketime, gathers the day file
-# of yesterday into HEBDOMAX.DAT.
+# of yesterday into HEBDOMAX.DAT, and caller-log-split, with no DIURNIX in
+# PATH, splits the same log through the DIURNIX installed beside it.
 set -eu
 cmake=$1 build=$2 source=$3
 # shellcheck source=tests/install/support.sh
@@ -32,25 +33,28 @@ cat >"$work/expected" <<'LIST'
 ./bin
 ./bin/DIURNIX
 ./bin/HEBDOMAX
+./bin/caller-log-split
 ./share
 ./share/man
 ./share/man/man1
 ./share/man/man1/DIURNIX.1
 ./share/man/man1/HEBDOMAX.1
+./share/man/man1/caller-log-split.1
 LIST
 diff "$work/expected" "$work/installed" >&2 ||
   fail "the installed tree differs from the expected one (< expected, > installed)"
-for program in DIURNIX HEBDOMAX; do
+for program in DIURNIX HEBDOMAX caller-log-split; do
   if [ ! -f "$prefix/bin/$program" ] || [ ! -x "$prefix/bin/$program" ]; then
     fail "bin/$program is no executable file"
   fi
 done
-for page in DIURNIX.1 HEBDOMAX.1; do
+for page in DIURNIX.1 HEBDOMAX.1 caller-log-split.1; do
   cmp "$source/man/$page" "$prefix/share/man/man1/$page" ||
     fail "share/man/man1/$page is not the page of the source tree"
 done
 diurnix=$prefix/bin/DIURNIX
 hebdomax=$prefix/bin/HEBDOMAX
+nightly=$prefix/bin/caller-log-split
 
 # Output to a file is the plain stream: lines end in CR LF, no control
 # sequence of a terminal.
@@ -105,12 +109,12 @@ cmp "$work/CALLER.before" "$split/CALLER" || fail "DIURNIX changed CALLER"
 expect_line "$work/split.out" "Thank You For Using Diurnix!"
 expect_plain "$work/split.out"
 
-# --- DIURNIX ? --------------------------------------------------------------
+# --- DIURNIX '?' ------------------------------------------------------------
 help=$work/help
 mkdir "$help"
 (cd "$help" && "$diurnix" '?' </dev/null >"$work/help.out" 2>&1) ||
-  fail "DIURNIX ? ended with status $?"
-[ -z "$(files_of "$help")" ] || fail "DIURNIX ? made files: $(files_of "$help")"
+  fail "DIURNIX '?' ended with status $?"
+[ -z "$(files_of "$help")" ] || fail "DIURNIX '?' made files: $(files_of "$help")"
 expect_line "$work/help.out" \
   "will divide the CALLER log file into several different files based on the DATE"
 expect_plain "$work/help.out"
@@ -128,4 +132,26 @@ grep -qF "The Data From 12-13-88 thru 12-07-88" "$work/collect.out" ||
   fail "HEBDOMAX did not report the span 12-13-88 thru 12-07-88"
 expect_line "$work/collect.out" "*** All Done ***"
 expect_plain "$work/collect.out"
+
+# --- caller-log-split through the DIURNIX beside it -------------------------
+# The same log, last written long ago (so its last entry is settled), split
+# from outside the day files' directory; PATH holds no DIURNIX.
+nightly_days=$work/nightly-days
+mkdir "$nightly_days" "$work/empty-path"
+cp "$work/CALLER.before" "$work/board-log"
+touch -d '1988-12-14 23:00' "$work/board-log"
+(cd "$work" && env -u DIURNIX PATH="$work/empty-path" "$nightly" board-log nightly-days \
+  </dev/null >"$work/nightly.out" 2>&1) || {
+  cat "$work/nightly.out" >&2
+  fail "caller-log-split ended with status $?"
+}
+[ ! -s "$work/nightly.out" ] || fail "caller-log-split wrote on a good night: $(cat "$work/nightly.out")"
+for day in 12-13-88 12-14-88; do
+  cmp "$work/$day.expected" "$nightly_days/$day" ||
+    fail "caller-log-split made day file $day other than DIURNIX does"
+done
+cmp "$work/CALLER.before" "$work/board-log" || fail "caller-log-split changed the board's log"
+"$nightly" --version >"$work/version.out" || fail "caller-log-split --version ended with status $?"
+[ "$(cat "$work/version.out")" = "caller-log-split 1.1" ] ||
+  fail "caller-log-split --version says: $(cat "$work/version.out")"
 echo "installed tree and installed programs as expected"

@@ -1,7 +1,7 @@
 #!/bin/sh
 # Usage: manual_pages.sh MAN_DIR
 #
-# Both manual pages render without a single warning: groff with every
+# Every manual page renders without a single warning: groff with every
 # warning on, mandoc's lint down to its style remarks, and man at 80 columns
 # when man is installed. groff, mandoc and man may end with status 0 even
 # when they warn, so any output on standard error (mandoc: any output) fails.
@@ -16,7 +16,7 @@ complain() { # what, file with the complaint
   cat "$2" >&2
   status=1
 }
-for page in DIURNIX.1 HEBDOMAX.1; do
+for page in DIURNIX.1 HEBDOMAX.1 caller-log-split.1; do
   if ! groff -ww -z -man "$dir/$page" 2>"$work/groff.err" || [ -s "$work/groff.err" ]; then
     complain "groff -ww -z -man $page" "$work/groff.err"
   fi

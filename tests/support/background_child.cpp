@@ -8,10 +8,14 @@
 #include <cerrno>
 #include <stdexcept>
 
+#include "process_watch.h"
+#include "waiting.h"
+
 namespace testing_support {
 
 BackgroundChild::BackgroundChild(const std::vector<std::string>& command,
-                                 const std::filesystem::path& directory) {
+                                 const std::filesystem::path& directory, bool ownProcessGroup)
+    : ownGroup_(ownProcessGroup) {
   int out[2], err[2];
   if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) {
     throw std::runtime_error("pipe");
@@ -19,6 +23,7 @@ BackgroundChild::BackgroundChild(const std::vector<std::string>& command,
   pid_ = ::fork();
   if (pid_ < 0) throw std::runtime_error("fork");
   if (pid_ == 0) {
+    if (ownProcessGroup) ::setpgid(0, 0);
     int null = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
     ::dup2(null, 0);
     ::dup2(out[1], 1);
@@ -30,6 +35,8 @@ BackgroundChild::BackgroundChild(const std::vector<std::string>& command,
     ::execvp(argv[0], argv.data());
     ::_exit(127);
   }
+  // Set on both sides, so that the group exists whichever runs first.
+  if (ownProcessGroup) ::setpgid(pid_, pid_);
   ::close(out[1]);
   ::close(err[1]);
   output_ = out[0];
@@ -37,7 +44,11 @@ BackgroundChild::BackgroundChild(const std::vector<std::string>& command,
 }
 
 BackgroundChild::~BackgroundChild() {
-  if (!collected_) kill(SIGKILL);
+  if (!collected_ && ownGroup_) {
+    killGroup(SIGKILL);
+  } else if (!collected_) {
+    kill(SIGKILL);
+  }
   if (output_ >= 0) ::close(output_);
   if (errors_ >= 0) ::close(errors_);
 }
@@ -56,6 +67,15 @@ ChildResult BackgroundChild::kill(int signal) {
   ChildResult result;
   waitForEnd(pid_, result);
   collected_ = true;
+  return result;
+}
+
+ChildResult BackgroundChild::killGroup(int signal) {
+  ::kill(-pid_, signal);
+  ChildResult result;
+  waitForEnd(pid_, result);
+  collected_ = true;
+  waitUntil([this] { return !groupRunning(pid_); });
   return result;
 }
 

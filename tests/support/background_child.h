@@ -16,7 +16,10 @@ namespace testing_support {
 
 class BackgroundChild {
  public:
-  BackgroundChild(const std::vector<std::string>& command, const std::filesystem::path& directory);
+  // ownProcessGroup: the child leads a process group of its own, which
+  // killGroup ends together with every process the child started.
+  BackgroundChild(const std::vector<std::string>& command, const std::filesystem::path& directory,
+                  bool ownProcessGroup = false);
   ~BackgroundChild();  // kills the child if it still runs
   BackgroundChild(const BackgroundChild&) = delete;
   BackgroundChild& operator=(const BackgroundChild&) = delete;
@@ -29,11 +32,16 @@ class BackgroundChild {
   // Ends the child with the signal and collects it.
   ChildResult kill(int signal);
 
+  // Sends the signal to the child's whole process group, collects the child
+  // and waits until every process of the group has ended.
+  ChildResult killGroup(int signal);
+
  private:
   pid_t pid_ = -1;
   int output_ = -1;
   int errors_ = -1;
   bool collected_ = false;
+  bool ownGroup_ = false;
 };
 
 }  // namespace testing_support

@@ -1,0 +1,35 @@
+// Running another program to its end, for a plain command-line tool: the one
+// place that starts processes, and the wall clock it judges files by.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace child {
+
+struct ProgramEnd {
+  int startError = 0;   // the errno value when the program could not be started
+  int exitStatus = -1;  // its exit status, or -1 when a signal ended it
+  int signal = 0;
+};
+
+// Runs the program (a path when it holds a slash, else a name looked up in
+// PATH) without arguments in directory, its standard input and output on
+// /dev/null and its standard error ours, and waits for its end. The handle
+// inherited (-1: none) stays open in the program, so that a lock taken
+// through it lasts as long as the program runs, even past our own end.
+ProgramEnd runInDirectory(const std::string& program, const std::string& directory, int inherited);
+
+// Whether path names a file we may run.
+bool runnable(const std::string& path);
+
+// The directory of this program's own file, or empty when unknown.
+std::string ownDirectory();
+
+// The name of a signal ("SIGKILL"), or its number.
+std::string signalName(int signal);
+
+// Now, in nanoseconds since the epoch.
+std::int64_t wallClockNanoseconds();
+
+}  // namespace child

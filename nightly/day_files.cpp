@@ -1,0 +1,95 @@
+#include "day_files.h"
+
+#include <algorithm>
+#include <cerrno>
+
+#include "file_system.h"
+#include "resolve_name.h"
+
+namespace {
+
+constexpr std::size_t kDateKeyLength = 8;
+
+std::string pathOf(const std::string& directory, const std::string& name) {
+  return directory + "/" + name;
+}
+
+// Opens an ordinary file for writing, forces it to the storage after cut
+// (when cutTo >= 0) and closes it.
+int cutAndSync(const std::string& path, std::int64_t cutTo) {
+  disk::OpenResult opened =
+      disk::openExisting(path, cutTo >= 0 ? disk::Access::kWriteOnly : disk::Access::kReadOnly);
+  if (opened.error != 0) return opened.error;
+  int error = cutTo >= 0 ? disk::truncateHandle(opened.handle, cutTo) : 0;
+  if (error == 0) error = disk::syncHandle(opened.handle);
+  const int closed = disk::closeHandle(opened.handle);
+  return error != 0 ? error : closed;
+}
+
+}  // namespace
+
+std::vector<std::string> dayFileNames(std::span<const std::uint8_t> chunkBytes,
+                                      const Chunk& chunk) {
+  std::vector<std::string> names;
+  for (std::int64_t start : chunk.entryStarts) {
+    const auto dateRecord = static_cast<std::size_t>(start - chunk.start + kRecordBytes);
+    if (dateRecord + kRecordBytes > chunkBytes.size()) continue;
+    const std::string key(reinterpret_cast<const char*>(chunkBytes.data() + dateRecord),
+                          kDateKeyLength);
+    // DIURNIX refuses a key that leads out of its directory, then resolves
+    // the name in it; only the name's last level matters here.
+    if (key.find_first_of("/\\") != std::string::npos) continue;
+    ResolvedName resolved = resolveName(key, NameUse::kOpen, "/");
+    if (resolved.failure != 0 || resolved.device || resolved.path.size() < 2) continue;
+    std::string name = resolved.path.substr(1);
+    if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+  }
+  return names;
+}
+
+DayFileProblem recordSizes(const std::string& directory, const std::vector<std::string>& names,
+                           std::vector<DayFileSize>& sizes) {
+  sizes.clear();
+  for (const std::string& name : names) {
+    disk::FileStatus status = disk::statusOfPath(pathOf(directory, name));
+    if (status.error == ENOENT) {
+      sizes.push_back({name, -1});
+    } else if (status.error != 0) {
+      return {status.error, name};
+    } else {
+      sizes.push_back({name, status.length});
+    }
+  }
+  return {};
+}
+
+DayFileProblem putBack(const std::string& directory, const std::vector<DayFileSize>& sizes) {
+  for (const DayFileSize& day : sizes) {
+    const std::string path = pathOf(directory, day.name);
+    disk::FileStatus status = disk::statusOfPath(path);
+    if (status.error == ENOENT || (status.error == 0 && !status.ordinaryFile)) continue;
+    if (status.error != 0) return {status.error, day.name};
+    int error = 0;
+    if (day.size < 0) {
+      error = disk::removeFile(path);
+      if (error == ENOENT) error = 0;
+    } else if (status.length > day.size) {
+      error = cutAndSync(path, day.size);
+    }
+    if (error != 0) return {error, day.name};
+  }
+  if (int error = disk::syncDirectory(directory)) return {error, "."};
+  return {};
+}
+
+DayFileProblem syncDayFiles(const std::string& directory, const std::vector<DayFileSize>& sizes) {
+  for (const DayFileSize& day : sizes) {
+    const std::string path = pathOf(directory, day.name);
+    disk::FileStatus status = disk::statusOfPath(path);
+    if (status.error == ENOENT || (status.error == 0 && !status.ordinaryFile)) continue;
+    int error = status.error != 0 ? status.error : cutAndSync(path, -1);
+    if (error != 0) return {error, day.name};
+  }
+  if (int error = disk::syncDirectory(directory)) return {error, "."};
+  return {};
+}

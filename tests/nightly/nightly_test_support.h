@@ -1,0 +1,55 @@
+// A night's layout in a scratch directory: the board's log in board/, the
+// day directory days/, and caller-log-split run on them as a child process.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "child_process.h"
+#include "scratch.h"
+
+namespace nightly_tests {
+
+inline constexpr const char* kStateName = ".caller-log-split.state";
+inline constexpr const char* kLockName = ".caller-log-split.lock";
+
+struct Night {
+  testing_support::ScratchDirectory scratch;
+  std::filesystem::path board = scratch / "board";
+  std::filesystem::path log = board / "CALLER";
+  std::filesystem::path days = scratch / "days";
+
+  Night();
+
+  // caller-log-split with the words before LOG DAYDIR, and NAME=value settings.
+  testing_support::ChildResult split(const std::vector<std::string>& words = {"--settle=0"},
+                                     const std::vector<std::string>& environment = {}) const;
+
+  // The day files: what DIURNIX wrote in DAYDIR (not the state, lock or staging).
+  testing_support::Files dayFiles() const;
+
+  // The offset of the state file ("offset N"), or -1 without one.
+  long splitOffset() const;
+};
+
+// Whether the day files are those expected, told in names, sizes and the
+// first byte that differs (the files themselves can be megabytes).
+testing::AssertionResult sameDayFiles(const testing_support::Files& actual,
+                                      const testing_support::Files& expected);
+
+// The day files that a split of the whole log leaves: every entry once.
+testing_support::Files expectedDayFiles(const std::string& log);
+
+// The offset of the log's last separator record.
+std::size_t lastSeparator(const std::string& log);
+
+// A log of entries of a few records, on a few dates, without preamble.
+std::string smallLog(int entries, std::uint64_t seed = 1);
+
+// The program under test.
+std::string splitProgram();
+
+}  // namespace nightly_tests
