@@ -7,6 +7,12 @@
 #include "report.h"
 
 std::optional<Stop> openLog(const Run& run, OpenLog& log) {
+  // A named pipe or a device would hold the open itself: looked at first.
+  const disk::FileStatus named = disk::statusOfPath(run.options.log);
+  if (named.error == 0 && !named.ordinaryFile) {
+    reportFailure(run.options.log, "is not an ordinary file", "name the board's caller log");
+    return Stop{kStatusLogUnreadable};
+  }
   disk::OpenResult opened = disk::openExisting(run.options.log, disk::Access::kReadOnly);
   if (opened.error == ENOENT) return Stop{kStatusDone};  // nothing logged yet
   std::string what = opened.error != 0 ? "cannot be read: " + reason(opened.error) : "";

@@ -14,13 +14,19 @@
 
 namespace {
 
+// "1 entry", "2 entries".
+std::string counted(std::int64_t count, const std::string& one, const std::string& more) {
+  return std::to_string(count) + " " + (count == 1 ? one : more);
+}
+
 void sayWhatWasSplit(const Run& run) {
   if (!run.options.verbose) return;
+  const auto dayFiles = static_cast<std::int64_t>(run.dayFilesTouched.size());
   std::string line = run.entries == 0
                          ? "caller-log-split: nothing new to split\n"
-                         : "caller-log-split: split " + std::to_string(run.entries) + " entries (" +
-                               std::to_string(run.records) + " records) into " +
-                               std::to_string(run.dayFilesTouched.size()) + " day files\n";
+                         : "caller-log-split: split " + counted(run.entries, "entry", "entries") +
+                               " (" + counted(run.records, "record", "records") + ") into " +
+                               counted(dayFiles, "day file", "day files") + "\n";
   disk::writeAll(1, line);
 }
 

@@ -1,6 +1,7 @@
 // The command line and the layout it names: what is refused before anything
 // is touched, what a missing or unreadable log means, and what is printed.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <functional>
@@ -16,7 +17,7 @@ using testing_support::readFile;
 using testing_support::writeFile;
 
 std::string slurp(const fs::path& path) {
-  return fs::exists(path) ? readFile(path) : std::string();
+  return fs::is_regular_file(path) ? readFile(path) : std::string();
 }
 
 struct LineCase {
@@ -193,6 +194,13 @@ INSTANTIATE_TEST_SUITE_P(
                  [](const Night& n) { fs::remove(n.log); }, 0,
                  "caller-log-split: nothing new to split\n", ""},
         LineCase{"GoodNightSaysNothing", plain, {}, 0, "", ""},
+        // A named pipe would hold the open until a writer came.
+        LineCase{"LogThatIsANamedPipeIsRefusedAtOnce", plain,
+                 [](const Night& n) {
+                   fs::remove(n.log);
+                   ASSERT_EQ(::mkfifo(n.log.c_str(), 0600), 0);
+                 },
+                 4, "", "caller-log-split: "},
         LineCase{
             "VerboseSumsUp",
             [](const Night& n) {
@@ -231,6 +239,10 @@ TEST(Summary, CountsEntriesRecordsAndDayFiles) {
   result = night.split({"-v", "--settle=0"});
   EXPECT_EQ(result.output, "caller-log-split: nothing new to split\n");
   EXPECT_TRUE(sameDayFiles(night.dayFiles(), expectedDayFiles(log)));
+  const std::string one = testing_support::logRecords({"*****", "12-15-88 d"});
+  writeFile(night.log, log + one);
+  result = night.split({"-v", "--settle=0"});
+  EXPECT_EQ(result.output, "caller-log-split: split 1 entry (2 records) into 1 day file\n");
 }
 
 TEST(Diurnix, TheOneBesideTheProgramWhenTheVariableIsEmpty) {
