@@ -22,8 +22,8 @@ records::Field dayRecord;
 }  // namespace
 
 void openWeekFile() {
-  records::open(kWeekSlot, kWeekFileName, kWeekRecordLength);
-  weekRecord = records::defineFields(kWeekSlot, {kWeekRecordLength})[0];
+  records::open(kWeekSlot, kWeekFileName, records::kRecordLength);
+  weekRecord = records::defineFields(kWeekSlot, {records::kRecordLength})[0];
 }
 
 void copyDayFile(std::int16_t count) {
@@ -68,8 +68,8 @@ void runCollector(const std::string& today) {
     const std::string& date = window.entry(k);
     screen.print("Processing This Date : ");
     screen.printLine(date);
-    records::open(kDaySlot, date, kWeekRecordLength);
-    dayRecord = records::defineFields(kDaySlot, {kWeekRecordLength})[0];
+    records::open(kDaySlot, date, records::kRecordLength);
+    dayRecord = records::defineFields(kDaySlot, {records::kRecordLength})[0];
     const std::int16_t count = records::recordCount(kDaySlot);
     if (count > 0) copyDayFile(count);
     records::close(kDaySlot);

@@ -10,8 +10,6 @@
 #include <cstdint>
 #include <string>
 
-inline constexpr int kWeekRecordLength = 64;
-
 // The whole run, for the seven days before today, a date key ("12-14-88":
 // todayKey() at the clock's today); never returns.
 [[noreturn]] void runCollector(const std::string& today);

@@ -1,6 +1,10 @@
 #include "date_window.h"
 
+#include <cerrno>
 #include <ctime>
+
+#include "failure.h"
+#include "run_end.h"
 
 namespace {
 
@@ -42,10 +46,17 @@ std::string dateKey(int month, int day, int year) {
   return key;
 }
 
-std::string todayKey() {
-  std::time_t now = std::time(nullptr);
+std::string todayKey(CallSite where) {
+  // A clock that cannot be read (a 32-bit time past 2038, a date beyond the
+  // calendar) gives no today, and no week to collect: the run ends before it
+  // touches a file.
+  timespec now{};
   std::tm local{};
-  ::localtime_r(&now, &local);
+  if (::clock_gettime(CLOCK_REALTIME, &now) != 0 || ::localtime_r(&now.tv_sec, &local) == nullptr) {
+    const int error = errno;
+    fatalError(failure::kDeviceUnavailable, where,
+               {"clock", error, error == 0 ? "cannot be read" : ""});
+  }
   return dateKey(local.tm_mon + 1, local.tm_mday, local.tm_year + 1900);
 }
 
@@ -65,11 +76,11 @@ void previousDay(std::string& key) {
   }
 }
 
-DateWindow dateWindowBefore(std::string working) {
+DateWindow dateWindowBefore(std::string today) {
   DateWindow window;
   for (std::string& entry : window.entries) {
-    previousDay(working);
-    entry = working;
+    previousDay(today);
+    entry = today;
   }
   return window;
 }

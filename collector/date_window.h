@@ -5,6 +5,8 @@
 #include <array>
 #include <string>
 
+#include "call_site.h"
+
 // Entry k (1 to 7) is the key of the k-th day before today: entry 1 is
 // yesterday, entry 7 the day one week before today.
 struct DateWindow {
@@ -15,8 +17,9 @@ struct DateWindow {
 // The key of a date; the century is dropped.
 std::string dateKey(int month, int day, int year);
 
-// Today's key from the system clock (local time), read once per call.
-std::string todayKey();
+// Today's key from the system clock (local time), read once per call. A clock
+// that cannot be read ends the run with 68, "Device unavailable".
+std::string todayKey(CallSite where = CallSite::current());
 
 // Steps the key back by one day, in place; only the digits change. The step
 // back from March 1 goes to February 29 when the year field is divisible by 4

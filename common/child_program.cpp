@@ -39,7 +39,11 @@ namespace {
 
 ProgramEnd runInDirectory(const std::string& program, const std::string& directory, int inherited) {
   int report[2];
-  if (::pipe2(report, O_CLOEXEC) != 0) return {errno, -1, 0};
+  // pipe and close-on-exec apart, as every system has them; the run has no
+  // other thread that could start a program between the two.
+  if (::pipe(report) != 0) return {errno, -1, 0};
+  ::fcntl(report[0], F_SETFD, FD_CLOEXEC);
+  ::fcntl(report[1], F_SETFD, FD_CLOEXEC);
   const pid_t pid = ::fork();
   if (pid < 0) {
     const int error = errno;

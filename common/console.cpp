@@ -33,7 +33,7 @@ Console& console() {
   return theConsole;
 }
 
-void Console::use() {
+void Console::markScreenUsed() {
   if (screenUsed_) return;
   screenUsed_ = true;
   if (terminal_) terminal_->started();
@@ -137,7 +137,7 @@ void Console::control(std::uint8_t code) {
 }
 
 void Console::print(std::string_view text) {
-  use();
+  markScreenUsed();
   const int filled = cursorColumn_ - 1;
   if (filled > 0 && static_cast<int>(text.size()) > kColumns - filled) lineEnd();
   while (!text.empty()) {
@@ -165,7 +165,7 @@ void Console::writeRun(std::string_view codes) {
 }
 
 void Console::printLine(std::string_view text) {
-  use();
+  markScreenUsed();
   // The echo's line, from column 1 and without a control code, in one piece:
   // what print would do with it.
   if (cursorColumn_ == 1 && text.size() <= kColumns && printableRun(text) == text.size()) {
@@ -177,7 +177,7 @@ void Console::printLine(std::string_view text) {
 }
 
 void Console::clearScreen() {
-  use();
+  markScreenUsed();
   // The window and the label row in one piece where they meet, so that the
   // terminal can clear them at once.
   const bool labelRowToo = !keyLabelsShown_ && windowBottom_ < kLabelRow;
@@ -191,7 +191,7 @@ void Console::clearScreen() {
 }
 
 void Console::locate(int row, int column, Where where) {
-  use();
+  markScreenUsed();
   const bool rowAllowed = row >= 1 && ((row >= windowTop_ && row <= windowBottom_) ||
                                        (row == kLabelRow && !keyLabelsShown_));
   if (!rowAllowed || column < 1 || column > kColumns) {
@@ -201,7 +201,7 @@ void Console::locate(int row, int column, Where where) {
 }
 
 void Console::setScrollWindow(int top, int bottom, Where where) {
-  use();
+  markScreenUsed();
   if (top < 1 || top > bottom || bottom > kRows) fatalError(failure::kIllegalFunctionCall, where);
   if (wholeWindowOnly_) return;
   windowTop_ = top;
@@ -210,7 +210,7 @@ void Console::setScrollWindow(int top, int bottom, Where where) {
 }
 
 void Console::resetScrollWindow() {
-  use();
+  markScreenUsed();
   if (wholeWindowOnly_) return;
   windowTop_ = 1;
   windowBottom_ = kRows;
@@ -244,7 +244,7 @@ void Console::reinitialise() {
 }
 
 void Console::selectTextMode(int mode, int colourSwitch, int /*page*/, Where where) {
-  use();
+  markScreenUsed();
   if (mode != 0) fatalError(failure::kIllegalFunctionCall, where);
   const bool requested = colourSwitch != 0;
   if (colourOn_ == requested) return;
@@ -253,7 +253,7 @@ void Console::selectTextMode(int mode, int colourSwitch, int /*page*/, Where whe
 }
 
 void Console::hideKeyLabels() {
-  use();
+  markScreenUsed();
   if (keyLabelsShown_) blankRows(kLabelRow, kLabelRow);
   keyLabelsShown_ = false;
 }

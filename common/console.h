@@ -101,7 +101,7 @@ class Console {
   bool screenUsed() const { return screenUsed_; }
 
  private:
-  void use();
+  void markScreenUsed();  // at the first operation on the screen, the terminal starts
   void lineEnd();
   void scrollWindow();
   void blankRows(int first, int last);

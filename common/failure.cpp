@@ -63,7 +63,6 @@ int fromErrno(int error, FileAction action) {
 
     // A directory of the path is missing, or a component is no directory.
     case ENOENT:
-      return action == FileAction::kDelete ? kFileNotFound : kPathNotFound;
     case ENOTDIR:
       return action == FileAction::kDelete ? kFileNotFound : kPathNotFound;
 
@@ -88,10 +87,14 @@ int fromErrno(int error, FileAction action) {
     case ENODEV:  // no such device
       return kDiskNotReady;
 
-    // Refused access: permissions, a directory where a file is wanted, a handle
-    // opened without the access now tried, too many open files, and the rest.
+    // Refused permissions, whatever the action.
     case EACCES:
     case EPERM:
+      return kPathFileAccessError;
+
+    // A directory where a file is wanted, a handle opened without the access
+    // now tried, too many open files, and the rest: a file to delete is not
+    // found, any other action refused.
     case EISDIR:
     case EBADF:
     case EMFILE:
@@ -99,8 +102,7 @@ int fromErrno(int error, FileAction action) {
     default:
       break;
   }
-  return action == FileAction::kDelete && error != EACCES && error != EPERM ? kFileNotFound
-                                                                            : kPathFileAccessError;
+  return action == FileAction::kDelete ? kFileNotFound : kPathFileAccessError;
 }
 
 bool isMissing(int error) {

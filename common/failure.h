@@ -1,7 +1,7 @@
 // Failure codes and their messages, and the one place where the platform's
 // error numbers become failure codes.
 //
-// Every failure of a run ends it through fatalError (program_frame.h); the
+// Every failure of a run ends it through fatalError (run_end.h); the
 // code selects the message of the report and is the run's exit status.
 #pragma once
 

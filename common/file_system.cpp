@@ -180,7 +180,7 @@ DirectoryResult currentDirectory() {
   return {path, 0};
 }
 
-KindResult ordinaryFile(const std::string& path) {
+KindResult kindOf(const std::string& path) {
   struct stat status {};
   if (::stat(path.c_str(), &status) != 0) return {false, errno};
   return {S_ISREG(status.st_mode), 0};

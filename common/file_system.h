@@ -56,12 +56,14 @@ struct DirectoryResult {
 };
 DirectoryResult currentDirectory();
 
-// Whether path names an ordinary file (following links); error says why not.
+// What path names, links followed: ordinaryFile says whether it is an
+// ordinary file (false for a directory, a device, or nothing there); error is
+// why it could not be looked at, 0 when it could.
 struct KindResult {
   bool ordinaryFile = false;
   int error = 0;
 };
-KindResult ordinaryFile(const std::string& path);
+KindResult kindOf(const std::string& path);
 
 // The names in a directory (without "." and ".."), or error when it cannot be read.
 struct ListResult {

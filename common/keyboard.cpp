@@ -1,7 +1,7 @@
 #include "keyboard.h"
 
-#include <poll.h>
 #include <signal.h>
+#include <sys/select.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -32,7 +32,9 @@ void waitForFreshKey(std::chrono::milliseconds pause) {
   // between the check and the sleep still wakes it.
   sigset_t waking = stopSignals();
   const sigset_t terminal = terminal_signals::handled();
-  sigorset(&waking, &waking, &terminal);
+  for (int signal = 1; signal < NSIG; ++signal) {
+    if (sigismember(&terminal, signal) == 1) sigaddset(&waking, signal);
+  }
   sigset_t before;
   ::sigprocmask(SIG_BLOCK, &waking, &before);
   // The terminal's own signals are acted on at once, with the shell's mode
@@ -53,7 +55,7 @@ void waitForFreshKey(std::chrono::milliseconds pause) {
     const auto left = pauseEnd - std::chrono::steady_clock::now();
     if (left <= std::chrono::steady_clock::duration::zero()) break;
     const timespec sleep = duration(left);
-    ::ppoll(nullptr, 0, &sleep, &before);
+    ::pselect(0, nullptr, nullptr, nullptr, &sleep, &before);
   }
   if (!stopRequested()) ::tcflush(STDIN_FILENO, TCIFLUSH);
 
@@ -62,8 +64,10 @@ void waitForFreshKey(std::chrono::milliseconds pause) {
       actOnTerminalSignals();
       continue;
     }
-    pollfd input{STDIN_FILENO, POLLIN, 0};
-    const int ready = ::ppoll(&input, 1, nullptr, &before);
+    fd_set input;
+    FD_ZERO(&input);
+    FD_SET(STDIN_FILENO, &input);
+    const int ready = ::pselect(STDIN_FILENO + 1, &input, nullptr, nullptr, nullptr, &before);
     if (ready > 0) {
       char key = 0;
       (void)::read(STDIN_FILENO, &key, 1);

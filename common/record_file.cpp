@@ -259,22 +259,23 @@ void deleteFile(std::string_view name, Where where) {
   std::size_t cut = resolved.path.rfind('/');
   std::string directory = cut == 0 ? "/" : resolved.path.substr(0, cut);
   std::string pattern = resolved.path.substr(cut + 1);
+  auto pathOf = [&directory](const std::string& entry) {
+    return directory == "/" ? "/" + entry : directory + "/" + entry;
+  };
 
   std::vector<std::string> found;
   if (pattern.find_first_of("*?") == std::string::npos) {
-    if (!pattern.empty() && disk::ordinaryFile(resolved.path).ordinaryFile)
-      found.push_back(pattern);
+    if (!pattern.empty() && disk::kindOf(resolved.path).ordinaryFile) found.push_back(pattern);
   } else {
     for (std::string& entry : disk::listDirectory(directory).names) {
-      std::string path = directory == "/" ? "/" + entry : directory + "/" + entry;
-      if (matchesWildcards(pattern, entry) && disk::ordinaryFile(path).ordinaryFile)
+      if (matchesWildcards(pattern, entry) && disk::kindOf(pathOf(entry)).ordinaryFile)
         found.push_back(entry);
     }
   }
   if (found.empty()) fatalError(failure::kFileNotFound, where, {name, ENOENT});
 
   for (const std::string& entry : found) {
-    std::string path = directory == "/" ? "/" + entry : directory + "/" + entry;
+    const std::string path = pathOf(entry);
     for (const auto& file : slots) {
       if (file && fullPath(file->path, currentDirectory) == fullPath(path, currentDirectory)) {
         fatalError(failure::kFileAlreadyOpen, where, {entry});

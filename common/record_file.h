@@ -34,6 +34,9 @@ namespace records {
 inline constexpr int kFirstSlot = 1;
 inline constexpr int kLastSlot = 255;
 inline constexpr int kDefaultRecordLength = 128;
+// The record length of every file of both programs: the caller log, the day
+// files and the week file.
+inline constexpr int kRecordLength = 64;
 inline constexpr int kMaxRecords = 32767;
 
 using Where = CallSite;
@@ -72,7 +75,7 @@ template <std::size_t N>
 std::array<Field, N> defineFields(int slot, const int (&widths)[N], Where where = Where::current());
 
 // The field's bytes as they stand in the buffer (empty for a closed slot);
-// copy them into a Text to keep them past the next transfer.
+// copy them into a std::string to keep them past the next transfer.
 std::string_view fieldText(const Field& field);
 
 // Stores text left-justified in the field, blank-padded or cut at the right.

@@ -23,7 +23,7 @@ constexpr std::size_t kMaxExtension = 3;
 char upper(char c) {
   return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
-bool isSeparator(char c) {
+bool isLevelSeparator(char c) {
   return c == '/' || c == '\\';
 }
 
@@ -82,7 +82,7 @@ ResolvedName resolveName(std::string_view name, NameUse use, std::string_view cu
 
   // The directory the name starts from: the root, or the current directory
   // as it stands, which only ".." levels of the name can shorten.
-  std::string base = isSeparator(name.front()) ? "" : std::string(currentDirectory);
+  std::string base = isLevelSeparator(name.front()) ? "" : std::string(currentDirectory);
   while (!base.empty() && base.back() == '/') base.pop_back();
 
   std::string upperName(name);
@@ -118,8 +118,8 @@ ResolvedName resolveName(std::string_view name, NameUse use, std::string_view cu
 std::optional<ResolvedName> resolveInside(std::string_view name, NameUse use) {
   // A name of one level, as every name the programs open is, without the
   // pieces of the general way: each day file opened comes this way.
-  if (!name.empty() && name != "." && name != ".." && !isSeparator(name.front()) &&
-      std::none_of(name.begin(), name.end(), isSeparator)) {
+  if (!name.empty() && name != "." && name != ".." && !isLevelSeparator(name.front()) &&
+      std::none_of(name.begin(), name.end(), isLevelSeparator)) {
     if ((use == NameUse::kOpen && isDeviceWord(name)) || (name.size() >= 2 && name[1] == ':')) {
       return std::nullopt;
     }

@@ -48,7 +48,7 @@ void stopProcess() {
 void install(Actions installed) {
   actions = installed;
   // With SA_RESTART, a write to a terminal that holds its output back goes on
-  // after a size change; the key wait's ppoll wakes all the same.
+  // after a size change; the key wait's pselect wakes all the same.
   struct sigaction noting {};
   noting.sa_handler = note;
   noting.sa_flags = SA_RESTART;

@@ -20,7 +20,7 @@ struct Actions {
 
 // Installs the actions and the handlers. A stop from the keyboard that was
 // ignored when the run began stays ignored.
-void install(Actions actions);
+void install(Actions installed);
 
 // The signals noted here.
 sigset_t handled();

@@ -60,7 +60,7 @@ void openDayFile() {
     // A key names a file in the current directory and nowhere else.
     fatalError(failure::kBadFileName, CallSite::current(), {run.dateKey});
   }
-  records::open(kDaySlot, run.dateKey, kLogRecordLength);
+  records::open(kDaySlot, run.dateKey, records::kRecordLength);
   auto [text, terminator] = records::defineFields(kDaySlot, {kTextWidth, kTerminatorWidth});
   run.dayText = text;
   run.dayTerminator = terminator;
@@ -109,7 +109,7 @@ void splitLog() {
   Console& screen = console();
   // No other split or collection works in this directory while this one does.
   takeDirectoryLock();
-  records::open(kLogSlot, "CALLER", kLogRecordLength);
+  records::open(kLogSlot, "CALLER", records::kRecordLength);
   if (records::slotFile(kLogSlot)->created) noteMissingLog();
   auto [text, terminator] = records::defineFields(kLogSlot, {kTextWidth, kTerminatorWidth});
   run.logText = text;

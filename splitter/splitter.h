@@ -15,7 +15,6 @@
 
 #include <span>
 
-inline constexpr int kLogRecordLength = 64;
 inline constexpr int kTextWidth = 62;
 inline constexpr int kTerminatorWidth = 2;
 

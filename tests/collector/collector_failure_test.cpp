@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "collector_test_support.h"
+#include "program_texts.h"
 #include "report_line.h"
 #include "scratch.h"
 
@@ -22,8 +23,9 @@ using testing_support::reportAtEnd;
 using testing_support::ScratchDirectory;
 using testing_support::writeFile;
 
-constexpr int kOverflow = 6;
-constexpr int kPathFileAccessError = 75;
+using testing_support::kDeviceUnavailable;
+using testing_support::kOverflow;
+using testing_support::kPathFileAccessError;
 
 // The progress that stands before a failure on the given date.
 bool endsWithDate(const std::string& output, const std::string& date) {
@@ -95,6 +97,26 @@ TEST(CollectorFailure, MoreThan32767RecordsOverflow) {
         << "the week file holds other records";
     EXPECT_TRUE(readFile(scratch / "12-07-88") == next) << "the day file changed";
   }
+}
+
+TEST(CollectorFailure, AClockThatCannotBeReadStopsTheRunBeforeAnyFile) {
+  ScratchDirectory scratch;
+  const std::string week = dayRecords("old", 2);
+  writeFile(scratch / "HEBDOMAX.DAT", week);
+  writeFile(scratch / "12-31-69", "");
+  // Some three thousand million years on: no calendar year holds it.
+  auto run = runCollectorAt("+100000000000000000", scratch.path());
+
+  EXPECT_EQ(run.exitStatus, kDeviceUnavailable) << run.errors;
+  const auto report = reportAtEnd(run.output);
+  ASSERT_TRUE(report) << run.output;
+  EXPECT_EQ(report->message, "Device unavailable");
+  EXPECT_EQ(report->before.find("Processing"), std::string::npos) << report->before;
+  EXPECT_EQ(
+      run.errors,
+      "HEBDOMAX: clock: Value too large for defined data type (Device unavailable, code 68)\n");
+  EXPECT_EQ(readFile(scratch / "HEBDOMAX.DAT"), week);
+  EXPECT_TRUE(fs::exists(scratch / "12-31-69"));
 }
 
 }  // namespace

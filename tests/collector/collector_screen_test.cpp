@@ -9,6 +9,7 @@
 
 #include "collector_test_support.h"
 #include "fake_clock.h"
+#include "program_texts.h"
 #include "report_line.h"
 #include "scratch.h"
 #include "tmux_screen.h"
@@ -57,7 +58,7 @@ TEST(CollectorScreen, AFailureOnTheLastDateShowsTheReportAtTheReturnPrompt) {
   fs::create_directory(scratch / "12-12-88");
   TmuxScreen screen(80, 25, collectorCommand(), scratch.path());
 
-  ASSERT_TRUE(screen.waitForText("Hit any key to return to system"));
+  ASSERT_TRUE(screen.waitForText(std::string(testing_support::kReturnPrompt)));
   const std::vector<std::string> rows = screen.rows();
   const std::vector<std::string> finished = finishedScreen(kDecember13Window);
   for (int row = 1; row <= 14; ++row) {
@@ -68,7 +69,7 @@ TEST(CollectorScreen, AFailureOnTheLastDateShowsTheReportAtTheReturnPrompt) {
                                               testing_support::kCollectorModule))
       << rows[15];
   EXPECT_EQ(rows[16], "");
-  EXPECT_EQ(rows[17], "Hit any key to return to system");
+  EXPECT_EQ(rows[17], testing_support::kReturnPrompt);
   for (int row = 19; row <= 25; ++row) EXPECT_EQ(rows[row - 1], "") << "row " << row;
   EXPECT_FALSE(screen.ended()) << "the run did not wait for a key";
 

@@ -9,18 +9,18 @@
 #include <vector>
 
 #include "child_process.h"
+#include "program_texts.h"
 
 namespace collector_tests {
 
 // The clock of most runs, and its window, entry 1 (yesterday) first.
-inline constexpr const char* kDecember13 = "1988-12-13 12:00:00";
+using testing_support::kDecember13;
 inline const std::vector<std::string> kDecember13Window = {
     "12-12-88", "12-11-88", "12-10-88", "12-09-88", "12-08-88", "12-07-88", "12-06-88"};
 
 inline constexpr std::string_view kTitle =
     "HEBDOMAX - Version 1.0 - Process The Callers Log For The Past 7 Days";
-inline constexpr std::string_view kMakerNotice =
-    "Caller Log Tools - free software without warranty, source included";
+using testing_support::kMakerNotice;
 
 // Runs a program (path and arguments) in directory with the clock starting at
 // clock ("YYYY-MM-DD hh:mm:ss"); standard output is a pipe.

@@ -92,9 +92,13 @@ struct Clock {
 
 TEST(TodayKey, IsTheKeyOfTheSystemDateWithTheCenturyDropped) {
   const std::vector<Clock> clocks = {
-      {"1988-12-13 12:00:00", "12-13-88"}, {"2088-12-13 12:00:00", "12-13-88"},
-      {"1989-01-03 00:00:01", "01-03-89"}, {"2000-02-29 23:59:00", "02-29-00"},
+      {"1988-12-13 12:00:00", "12-13-88"},
+      {"2088-12-13 12:00:00", "12-13-88"},
+      {"1989-01-03 00:00:01", "01-03-89"},
+      {"2000-02-29 23:59:00", "02-29-00"},
       {"2001-10-05 12:00:00", "10-05-01"},
+      // Past 2038 on a 32-bit target too.
+      {"2040-03-01 12:00:00", "03-01-40"},
   };
   for (const Clock& clock : clocks) {
     auto run = collector_tests::runAt(clock.clock, {TODAY_PROBE_PATH}, ".");

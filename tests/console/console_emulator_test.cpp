@@ -25,12 +25,6 @@ using console_script::modelAfter;
 using console_script::shownRows;
 using testing_support::ScratchDirectory;
 
-std::vector<std::string> driverArguments(const std::vector<std::string>& steps) {
-  std::vector<std::string> command = {CONSOLE_DRIVER_PATH, "TESTPROG"};
-  command.insert(command.end(), steps.begin(), steps.end());
-  return command;
-}
-
 class ConsoleInEmulator : public testing::TestWithParam<std::tuple<TermType, PaneSize, Script>> {};
 
 TEST_P(ConsoleInEmulator, ShowsWhatTheModelHolds) {
@@ -40,7 +34,8 @@ TEST_P(ConsoleInEmulator, ShowsWhatTheModelHolds) {
   if (!term.source.empty()) {
     environment.push_back({"TERMINFO", compileTerminfo(scratch.path(), term.source).string()});
   }
-  PtyRun run(driverArguments(script.steps), size.columns, size.rows, environment, scratch.path());
+  PtyRun run(driverArguments("TESTPROG", script.steps), size.columns, size.rows, environment,
+             scratch.path());
   EmulatorScreen screen(size.columns, size.rows);
 
   ASSERT_TRUE(run.readUntilPaused("mid"));
@@ -59,7 +54,8 @@ TEST_P(ConsoleInEmulator, ShowsWhatTheModelHolds) {
   EXPECT_EQ(screen.rows(), shownRows(model, size.rows, size.columns));
   EXPECT_TRUE(screen.cursorVisible());
   EXPECT_EQ(screen.cursorRow(), std::min(model.cursorRow(), size.rows));
-  EXPECT_EQ(screen.cursorColumn(), std::min(model.cursorColumn(), Console::kColumns));
+  EXPECT_EQ(screen.cursorColumn(),
+            std::min({model.cursorColumn(), Console::kColumns, size.columns}));
   EXPECT_EQ(run.output().find('\0'), std::string::npos) << "padding went out as NUL bytes";
 }
 
@@ -95,13 +91,21 @@ INSTANTIATE_TEST_SUITE_P(
                      testing::ValuesIn(screenScripts())),
     caseName);
 
+// A terminal narrower than the console shows its left part: no row is drawn
+// past the terminal's edge, where it would wrap onto the next.
+INSTANTIATE_TEST_SUITE_P(
+    Narrow, ConsoleInEmulator,
+    testing::Combine(testing::Values(TermType{"xterm-256color"}, TermType{"ansi", false}),
+                     testing::Values(PaneSize{60, 25}), testing::ValuesIn(screenScripts())),
+    caseName);
+
 // A terminal that reports no size (0 x 0, as a serial line may) is taken at
 // the size its terminfo entry gives: vt100's 80 x 24.
 TEST(ConsoleInEmulatorOfNoSize, ShowsTheModelAtTheEntrysSize) {
   ScratchDirectory scratch;
   const Script& script = screenScripts().front();
-  PtyRun run(driverArguments(script.steps), 0, 0, {{"TERM", "vt100"}, {"LC_ALL", "C.UTF-8"}},
-             scratch.path());
+  PtyRun run(driverArguments("TESTPROG", script.steps), 0, 0,
+             {{"TERM", "vt100"}, {"LC_ALL", "C.UTF-8"}}, scratch.path());
   EmulatorScreen screen(80, 24);
   ASSERT_TRUE(run.readUntilPaused("mid"));
   resume(scratch.path(), "mid");

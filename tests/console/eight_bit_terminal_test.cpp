@@ -14,6 +14,7 @@
 #include "pty_run.h"
 #include "scratch.h"
 #include "screen_scripts.h"
+#include "terminal_run.h"
 
 namespace console_testing {
 namespace {
@@ -21,22 +22,23 @@ namespace {
 using testing_support::ScratchDirectory;
 
 std::vector<std::string> driverRun(const std::vector<std::string>& steps) {
-  std::vector<std::string> command = {CONSOLE_DRIVER_PATH, "TESTPROG"};
-  command.insert(command.end(), steps.begin(), steps.end());
-  return command;
+  return driverArguments("TESTPROG", steps);
 }
 
 // The title box with a title holding é, and a line of line characters (─ │
-// ┌ ┼ ═) and of codes whose UTF-8 form holds 0x9A, 0x90 and 0x9D (½ Ü É ¥).
-const std::vector<std::string> kSteps = {"clear",
-                                         "hide",
-                                         "title",
-                                         "locate 2 3",
-                                         "print Title caf\\x82",
-                                         "locate 5 1",
-                                         "window 5 24",
-                                         "line \\xC4\\xB3\\xDA\\xC5\\xCD \\xAB\\x9A\\x90\\x9D",
-                                         "line next"};
+// ┌ ┼ ═), of codes whose UTF-8 form holds 0x9A, 0x90 and 0x9D (½ Ü É ¥), and
+// of ⌂ (127) and codes above the box characters (▄ α ß µ ε ≡ ÷ ≈ nbsp ⁿ ² ■).
+const std::vector<std::string> kSteps = {
+    "clear",
+    "hide",
+    "title",
+    "locate 2 3",
+    "print Title caf\\x82",
+    "locate 5 1",
+    "window 5 24",
+    "line \\xC4\\xB3\\xDA\\xC5\\xCD \\xAB\\x9A\\x90\\x9D "
+    "\\x7F\\xDC\\xE0\\xE1\\xE6\\xEE\\xF0\\xF6\\xF7\\xFF\\xFC\\xFD\\xFE",
+    "line next"};
 
 std::string repeated(const std::string& text, int times) {
   std::string all;
@@ -70,9 +72,9 @@ void PrintTo(const EightBitCase& which, std::ostream* out) {
 }
 
 const std::vector<std::string> kAlternateSetScreen =
-    expectedScreen("┌", "─", "┐", "│", "└", "┘", "─│┌┼─ ?UEY");
+    expectedScreen("┌", "─", "┐", "│", "└", "┘", "─│┌┼─ ?UEY ?#aBue=/~ n2#");
 const std::vector<std::string> kAsciiScreen =
-    expectedScreen("+", "=", "+", "|", "+", "+", "-|++= ?UEY");
+    expectedScreen("+", "=", "+", "|", "+", "+", "-|++= ?UEY ?#aBue=/~ n2#");
 
 class EightBitTerminal : public testing::TestWithParam<EightBitCase> {};
 
@@ -125,7 +127,7 @@ TEST(EightBitPlainStream, DrawsTheBoxWithAsciiLines) {
   std::erase(lines, '\r');
   const std::string box = "+" + std::string(78, '=') + "+\n|" + std::string(78, ' ') + "|\n";
   EXPECT_NE(lines.find(box), std::string::npos) << lines;
-  EXPECT_NE(lines.find("Title cafe\n-|++= ?UEY\nnext\n"), std::string::npos) << lines;
+  EXPECT_NE(lines.find("Title cafe\n-|++= ?UEY ?#aBue=/~ n2#\nnext\n"), std::string::npos) << lines;
 }
 
 // A locale that this machine lacks is judged by its name.

@@ -12,9 +12,7 @@ namespace {
 using testing_support::runChild;
 
 testing_support::ChildResult runDriver(const std::vector<std::string>& steps) {
-  std::vector<std::string> command = {CONSOLE_DRIVER_PATH, "TESTPROG"};
-  command.insert(command.end(), steps.begin(), steps.end());
-  return runChild(command);
+  return runChild(console_testing::driverArguments("TESTPROG", steps));
 }
 
 TEST(PlainStream, KeepsTheFitRuleOfAnEightyColumnLine) {

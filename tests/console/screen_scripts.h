@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "pane_resizes.h"
+
 namespace console_testing {
 
 struct Script {
@@ -26,15 +28,9 @@ std::vector<std::string> titleBoxAndWindow();
 inline const std::string kFillPaneCommand =
     "awk 'BEGIN { for (i = 0; i < 5000; i++) printf \"%c\", 33 + i % 90 }'; ";
 
-struct PaneSize {
-  int columns;
-  int rows;
-};
+using testing_support::PaneSize;
 
 // Short names for the test list, instead of the parameters' bytes.
-inline void PrintTo(const PaneSize& size, std::ostream* out) {
-  *out << size.columns << "x" << size.rows;
-}
 inline void PrintTo(const Script& script, std::ostream* out) {
   *out << script.name;
 }

@@ -4,10 +4,19 @@
 
 namespace console_testing {
 
+std::vector<std::string> driverArguments(const std::string& module,
+                                         const std::vector<std::string>& steps) {
+  std::vector<std::string> command = {CONSOLE_DRIVER_PATH, module};
+  command.insert(command.end(), steps.begin(), steps.end());
+  return command;
+}
+
 std::string driverCommand(const std::string& module, const std::vector<std::string>& steps) {
-  std::string command =
-      testing_support::shellQuote(CONSOLE_DRIVER_PATH) + " " + testing_support::shellQuote(module);
-  for (const std::string& step : steps) command += " " + testing_support::shellQuote(step);
+  std::string command;
+  for (const std::string& word : driverArguments(module, steps)) {
+    if (!command.empty()) command += ' ';
+    command += testing_support::shellQuote(word);
+  }
   return command;
 }
 

@@ -12,7 +12,11 @@
 
 namespace console_testing {
 
-// The shell command that runs the console driver with the module name and steps.
+// The command line of the console driver with the module name and steps.
+std::vector<std::string> driverArguments(const std::string& module,
+                                         const std::vector<std::string>& steps);
+
+// The same as one shell command line, for a terminal pane.
 std::string driverCommand(const std::string& module, const std::vector<std::string>& steps);
 
 // The steps before the pause step ("wait NAME", "typed COUNT"), for the

@@ -22,6 +22,7 @@
 #include "fake_clock.h"
 #include "fault_support.h"
 #include "process_watch.h"
+#include "program_texts.h"
 #include "report_line.h"
 #include "scratch.h"
 #include "split_model.h"
@@ -161,7 +162,7 @@ TEST(DirectoryLock, ASplitIsRefusedWhileACollectionRuns) {
   fs::create_directory(scratch / kWindowThird);
   TmuxScreen collection(80, 25, testing_support::atClockShell(kDecember13, {HEBDOMAX_PATH}),
                         scratch.path());
-  ASSERT_TRUE(collection.waitForText("Hit any key to return to system"));
+  ASSERT_TRUE(collection.waitForText(std::string(testing_support::kReturnPrompt)));
   const Files before = everythingIn(scratch.path());
 
   const ChildResult split = runIn(scratch.path(), {DIURNIX_PATH});

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "program_texts.h"
 #include "scratch.h"
 
 namespace fault_tests {
@@ -14,14 +15,14 @@ namespace fault_tests {
 using testing_support::Files;
 
 // The clock of the collector's runs, and the oldest and a later date of its window.
-inline constexpr const char* kDecember13 = "1988-12-13 12:00:00";
+using testing_support::kDecember13;
 inline constexpr const char* kWindowOldest = "12-06-88";
 inline constexpr const char* kWindowThird = "12-08-88";
 
-inline constexpr int kDiskFull = 61;
-inline constexpr int kPermissionDenied = 70;
-inline constexpr int kPathFileAccessError = 75;
-inline constexpr int kPathNotFound = 76;
+using testing_support::kDiskFull;
+using testing_support::kPathFileAccessError;
+using testing_support::kPathNotFound;
+using testing_support::kPermissionDenied;
 
 // The command that runs HEBDOMAX with its clock at kDecember13.
 std::vector<std::string> collectorAtDecember13();

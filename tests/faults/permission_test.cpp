@@ -1,7 +1,7 @@
 // Files and directories that an ordinary user may not write: the programs
 // run as an unprivileged user (root passes every permission check) and end
-// with "Path/File access error" (75), leaving what they wrote before; a
-// CALLER that the user may only read is split completely; a directory that
+// with "Path/File access error" (75), leaving what they wrote before (a
+// CALLER that the user may only read: read_only_test.cpp); a directory that
 // the user may not read is worked in unlocked, and the runs say so.
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -90,13 +90,15 @@ TEST_F(AsUnprivilegedUser, TheSplitStopsAtADayFileItMayNotCreateOrWrite) {
     const char* what;
     fs::perms firstDayFile;  // none: the file is missing
     Files after;             // the day files as the run leaves them
+    const char* refused;     // the day file that standard error names
   };
   const std::vector<Case> cases = {
-      {"the first day file must be created", fs::perms::none, {}},
+      {"the first day file must be created", fs::perms::none, {}, "12-01-88"},
       {"the first day file takes its entry, the second must be created",
        kWritableByAll,
-       {{"12-01-88", earlier + days.at("12-01-88")}}},
-      {"the first day file may only be read", kReadableByAll, {{"12-01-88", earlier}}},
+       {{"12-01-88", earlier + days.at("12-01-88")}},
+       "12-02-88"},
+      {"the first day file may only be read", kReadableByAll, {{"12-01-88", earlier}}, "12-01-88"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -108,6 +110,9 @@ TEST_F(AsUnprivilegedUser, TheSplitStopsAtADayFileItMayNotCreateOrWrite) {
 
     EXPECT_EQ(run.exitStatus, kPathFileAccessError) << run.errors;
     EXPECT_TRUE(endsWithReport(run.output, "Path/File access error", kSplitterModule));
+    // The refusal of the access the write needs, not the handle opened without it.
+    EXPECT_EQ(run.errors, std::string("DIURNIX: ") + c.refused +
+                              ": Permission denied (Path/File access error, code 75)\n");
     Files expected = c.after;
     expected["CALLER"] = kLog;
     EXPECT_EQ(filesIn(work), expected);
@@ -132,18 +137,6 @@ TEST_F(AsUnprivilegedUser, TheCollectorCannotCreateOrReplaceTheWeekFile) {
     if (oldWeekFile) expected["HEBDOMAX.DAT"] = lastWeek;
     EXPECT_EQ(filesIn(work), expected);
   }
-}
-
-TEST_F(AsUnprivilegedUser, ACallerLogItMayOnlyReadIsSplitCompletely) {
-  fs::permissions(work, fs::perms::all);  // the user may create the day files
-  writeWith("CALLER", kLog, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-
-  auto run = this->run({splitter});
-
-  EXPECT_EQ(run.exitStatus, 0) << run.output << run.errors;
-  Files expected = splitDayFiles(kLog);
-  expected["CALLER"] = kLog;
-  EXPECT_EQ(filesIn(work), expected);
 }
 
 // A directory the user may write and enter but not read cannot be opened

@@ -1,6 +1,7 @@
 // Storage mounted read-only: whatever must be created, written or deleted
 // there is refused with "Permission denied" (70), and nothing on it changes;
-// CALLER alone on such storage is only read, so a split from it goes through.
+// CALLER alone on such storage, or one the user may only read, is only read,
+// so a split from it goes through.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -16,6 +17,7 @@
 #include "scratch.h"
 #include "split_model.h"
 #include "test_mount.h"
+#include "unprivileged_user.h"
 
 namespace {
 
@@ -108,20 +110,51 @@ TEST(ReadOnlyStorage, TheCollectorCannotReplaceTheWeekFile) {
   }
 }
 
-TEST(ReadOnlyStorage, ACallerLogOnItIsReadAndSplitCompletely) {
-  ScratchDirectory scratch;
-  writeFile(scratch / "CALLER", kLog);
-  TestMount mount;
-  const std::string refused = mount.bindReadOnly(scratch / "CALLER");
-  if (!refused.empty()) GTEST_SKIP() << "CALLER cannot be bound read-only: " << refused;
-  ASSERT_TRUE(refusedAsReadOnly(scratch / "CALLER"));
+// A CALLER that may only be read, on storage mounted read-only or by the
+// permissions of an unprivileged user, is opened for reading alone and split
+// completely.
+TEST(OnlyReadCaller, IsReadAndSplitCompletely) {
+  std::string skipped;
+  for (bool readOnlyStorage : {true, false}) {
+    SCOPED_TRACE(readOnlyStorage ? "CALLER on read-only storage" : "CALLER the user may only read");
+    ScratchDirectory scratch;
+    const fs::path work = scratch / "work";
+    fs::create_directory(work);
+    writeFile(work / "CALLER", kLog);
+    TestMount mount;
+    std::vector<std::string> command = {DIURNIX_PATH};
+    if (readOnlyStorage) {
+      const std::string refused = mount.bindReadOnly(work / "CALLER");
+      if (!refused.empty()) {
+        skipped += "CALLER cannot be bound read-only: " + refused + "; ";
+        continue;
+      }
+      ASSERT_TRUE(refusedAsReadOnly(work / "CALLER"));
+    } else {
+      // The user may create the day files, and only read CALLER.
+      fs::permissions(scratch.path(), fs::perms::owner_all | fs::perms::group_read |
+                                          fs::perms::group_exec | fs::perms::others_read |
+                                          fs::perms::others_exec);
+      fs::permissions(work, fs::perms::all);
+      fs::permissions(work / "CALLER",
+                      fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+      const std::string why = testing_support::whyNoUnprivilegedRun(work);
+      if (!why.empty()) {
+        skipped += why + "; ";
+        continue;
+      }
+      command = testing_support::asUnprivilegedUser(
+          {testing_support::reachableCopy(DIURNIX_PATH, scratch / "programs")});
+    }
 
-  auto run = runIn(scratch.path(), {DIURNIX_PATH});
+    auto run = runIn(work, command);
 
-  EXPECT_EQ(run.exitStatus, 0) << run.output;
-  Files expected = splitDayFiles(kLog);
-  expected["CALLER"] = kLog;
-  EXPECT_EQ(filesIn(scratch.path()), expected);
+    EXPECT_EQ(run.exitStatus, 0) << run.output << run.errors;
+    Files expected = splitDayFiles(kLog);
+    expected["CALLER"] = kLog;
+    EXPECT_EQ(filesIn(work), expected);
+  }
+  if (!skipped.empty()) GTEST_SKIP() << skipped;
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 
 #include "held_echo.h"
 #include "pane_process.h"
+#include "pane_resizes.h"
 #include "waiting.h"
 
 namespace {
@@ -53,22 +54,27 @@ class OutputHold {
   bool held_ = false;
 };
 
-struct PaneSize {
-  int columns;
-  int rows;
-};
-
-struct Resizes {
-  std::string name;
-  std::vector<PaneSize> sizes;  // one after the other, from 80 x 25
-};
-
-void PrintTo(const Resizes& resizes, std::ostream* out) {
-  *out << resizes.name;
-}
+using testing_support::PaneSize;
+using testing_support::Resizes;
 
 std::vector<std::string> firstRows(const std::vector<std::string>& rows, std::size_t count) {
   return {rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(std::min(count, rows.size()))};
+}
+
+// The rows as a terminal of that many columns shows them: each cut after its
+// first columns characters (UTF-8, one column each).
+std::vector<std::string> clipped(std::vector<std::string> rows, int columns) {
+  for (std::string& row : rows) {
+    int characters = 0;
+    for (std::size_t at = 0; at < row.size(); ++at) {
+      const bool starts = (static_cast<unsigned char>(row[at]) & 0xC0) != 0x80;
+      if (starts && ++characters > columns) {
+        row.resize(at);
+        break;
+      }
+    }
+  }
+  return rows;
 }
 
 class ResizeDuringTheSplit : public testing::TestWithParam<Resizes> {};
@@ -109,7 +115,8 @@ TEST_P(ResizeDuringTheSplit, KeepsTheTitleBoxAndEndsWithTheWholeRegion) {
     rows = screen.rows();
     const auto echo = rows.begin() + 4;
     const auto windowEnd = rows.begin() + std::min(size.rows, 24);
-    return firstRows(rows, 4) == title && rows.size() >= 24 &&
+    return firstRows(rows, 4) == clipped(title, size.columns) &&
+           rows.size() >= static_cast<std::size_t>(std::min(size.rows, 24)) &&
            std::any_of(echo, windowEnd, [](const std::string& row) { return !row.empty(); });
   })) << "the title box is gone: "
       << testing::PrintToString(rows);
@@ -117,16 +124,13 @@ TEST_P(ResizeDuringTheSplit, KeepsTheTitleBoxAndEndsWithTheWholeRegion) {
   output.release();
   ASSERT_TRUE(screen.waitForEnd());
   EXPECT_EQ(screen.exitStatus(), 0);
-  EXPECT_EQ(firstRows(screen.rows(), 4), title) << "the closing screen";
+  EXPECT_EQ(firstRows(screen.rows(), 4), clipped(title, size.columns)) << "the closing screen";
   EXPECT_EQ(paneFormat(run.pane, "#{scroll_region_upper} #{scroll_region_lower}"),
             "0 " + std::to_string(size.rows - 1));
   EXPECT_TRUE(screen.cursorVisible());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sizes, ResizeDuringTheSplit,
-    testing::Values(Resizes{"ShrunkGrownAndBack", {{80, 20}, {100, 30}, {80, 25}}},
-                    Resizes{"Grown", {{100, 30}}}),
-    [](const testing::TestParamInfo<Resizes>& named) { return named.param.name; });
+INSTANTIATE_TEST_SUITE_P(Sizes, ResizeDuringTheSplit, testing::ValuesIn(testing_support::kResizes),
+                         testing_support::resizesName);
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "held_echo.h"
 #include "pane_process.h"
 #include "process_watch.h"
+#include "program_texts.h"
 #include "scratch.h"
 #include "split_model.h"
 #include "tmux_screen.h"
@@ -205,7 +206,7 @@ void stopAtTheReturnPrompt(int signal, const std::function<bool(const PaneProces
   const std::string unseen = whyCallsUnseen(pane->pid);
   if (!unseen.empty()) GTEST_SKIP() << unseen;
   ASSERT_EQ(::kill(pane->pid, SIGCONT), 0);
-  ASSERT_TRUE(screen.waitForText("Hit any key to return to system"));
+  ASSERT_TRUE(screen.waitForText(std::string(testing_support::kReturnPrompt)));
   ASSERT_TRUE(waitUntil([&] { return ready(*pane); }));
 
   ASSERT_EQ(::kill(pane->pid, signal), 0);

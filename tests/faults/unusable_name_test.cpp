@@ -65,6 +65,22 @@ TEST(UnusableNames, APathThroughAnOrdinaryFileIsNotFound) {
                    {"KEPT", testing_support::logRecord("written before", "  ")}}));
 }
 
+// A run whose current directory was removed has no full path to its files:
+// the log is not found, and nothing is made anywhere else.
+TEST(UnusableNames, ARemovedCurrentDirectoryStopsTheSplitAtItsLog) {
+  ScratchDirectory scratch;
+  const fs::path gone = scratch / "gone";
+  fs::create_directory(gone);
+
+  auto run = runIn(gone, {"sh", "-c", "rmdir \"$PWD\" && exec \"$@\"", "sh", DIURNIX_PATH});
+
+  EXPECT_EQ(run.exitStatus, kPathNotFound) << run.errors;
+  EXPECT_TRUE(endsWithReport(run.output, "Path not found", kSplitterModule));
+  EXPECT_EQ(run.errors, "DIURNIX: CALLER: No such file or directory (Path not found, code 76)\n");
+  EXPECT_FALSE(fs::exists(gone));
+  EXPECT_TRUE(fs::is_empty(scratch.path()));
+}
+
 // Standard input, output and error, the directory's lock and one file more:
 // the second record file that the program opens finds no free handle.
 // Handles 3 and 4 left open by whoever started the test would take the places.

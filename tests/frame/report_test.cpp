@@ -8,10 +8,14 @@
 #include "call_site.h"
 #include "child_process.h"
 #include "program_frame.h"
+#include "program_texts.h"
 #include "report_line.h"
 #include "scratch.h"
+#include "terminal_run.h"
 
 namespace {
+
+using testing_support::kReturnPrompt;
 
 using testing_support::ChildOptions;
 using testing_support::ChildResult;
@@ -22,9 +26,7 @@ using testing_support::ScratchDirectory;
 
 ChildResult runDriver(const std::string& module, const std::vector<std::string>& steps,
                       const ChildOptions& options = {}) {
-  std::vector<std::string> command = {CONSOLE_DRIVER_PATH, module};
-  command.insert(command.end(), steps.begin(), steps.end());
-  return runChild(command, options);
+  return runChild(console_testing::driverArguments(module, steps), options);
 }
 
 // The address that a "fail" step announced on standard error.
@@ -108,7 +110,9 @@ TEST(ReportAddress, IsTwoGroupsOfFourCapitalHexDigitsPerLine) {
   const CallSite first = CallSite::current();
   const CallSite second = CallSite::current();
   EXPECT_TRUE(isReportAddress(reportAddress(first))) << reportAddress(first);
-  EXPECT_EQ(reportAddress(first), reportAddress(first));
+  // The hash is the address's definition: a report noted down once names the
+  // same place in every later build.
+  EXPECT_EQ(reportAddress({"splitter.cpp", 57}), "222B:7D39");
   EXPECT_NE(reportAddress(first), reportAddress(second));
   // The same source file gives the same address wherever it was built from.
   EXPECT_EQ(reportAddress({"/build/one/splitter/splitter.cpp", 57}),
@@ -124,10 +128,13 @@ TEST(FailureReport, IsWrittenBeforeTheOpenFilesAreClosed) {
   here.directory = scratch.path();
   // The leak checker of a sanitizer build refuses to run under a tracer.
   here.environment = {"ASAN_OPTIONS=detect_leaks=0:verify_asan_link_order=0"};
-  const ChildResult traced =
-      runChild({"strace", "-f", "-y", "-s", "200", "-e", "trace=write,close", "-o", trace.string(),
-                CONSOLE_DRIVER_PATH, "DIURNIX", "open DAYFILE", "open OTHER", "fail 64"},
-               here);
+  std::vector<std::string> command = {
+      "strace", "-f", "-y", "-s", "200", "-e", "trace=write,close", "-o", trace.string()};
+  for (const std::string& word :
+       console_testing::driverArguments("DIURNIX", {"open DAYFILE", "open OTHER", "fail 64"})) {
+    command.push_back(word);
+  }
+  const ChildResult traced = runChild(command, here);
   if (traced.exitStatus != 64) GTEST_SKIP() << "strace cannot trace here: " << traced.errors;
 
   std::ifstream lines(trace);

@@ -9,10 +9,13 @@
 #include "console_script.h"
 #include "keyboard_read.h"
 #include "program_frame.h"
+#include "program_texts.h"
 #include "scratch.h"
 #include "terminal_run.h"
 
 namespace {
+
+using testing_support::kReturnPrompt;
 
 using console_script::modelAfter;
 using console_script::shownRows;

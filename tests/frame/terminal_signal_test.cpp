@@ -17,6 +17,7 @@
 #include "console_script.h"
 #include "keyboard_read.h"
 #include "process_watch.h"
+#include "program_texts.h"
 #include "scratch.h"
 #include "screen_scripts.h"
 #include "terminal_run.h"
@@ -62,14 +63,7 @@ void typeAndEchoOn(const TmuxScreen& screen, const ScratchDirectory& scratch,
   EXPECT_EQ(awaitRows(screen, late), late);
 }
 
-struct Resizes {
-  std::string name;
-  std::vector<PaneSize> sizes;  // one after the other, from 80 x 25
-};
-
-void PrintTo(const Resizes& resizes, std::ostream* out) {
-  *out << resizes.name;
-}
+using testing_support::Resizes;
 
 class ResizeDuringTheRun : public testing::TestWithParam<Resizes> {};
 
@@ -98,11 +92,8 @@ TEST_P(ResizeDuringTheRun, DrawsTheScreenAnewAndKeepsTheWindow) {
   EXPECT_TRUE(screen.cursorVisible());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sizes, ResizeDuringTheRun,
-    testing::Values(Resizes{"ShrunkGrownAndBack", {{80, 20}, {100, 30}, {80, 25}}},
-                    Resizes{"Grown", {{100, 30}}}, Resizes{"Shrunk", {{60, 20}}}),
-    [](const testing::TestParamInfo<Resizes>& named) { return named.param.name; });
+INSTANTIATE_TEST_SUITE_P(Sizes, ResizeDuringTheRun, testing::ValuesIn(testing_support::kResizes),
+                         testing_support::resizesName);
 
 pid_t driverAt(const ScratchDirectory& scratch, const std::string& pause) {
   std::ifstream reached(scratch / (pause + ".reached"));
@@ -248,7 +239,7 @@ TEST(SignalsAtTheReturnPrompt, LeaveTheReportAndTheWait) {
   ASSERT_TRUE(waitUntilReached(scratch.path(), "ready"));
   const pid_t driver = driverAt(scratch, "ready");
   resume(scratch.path(), "ready");
-  ASSERT_TRUE(screen.waitForText("Hit any key to return to system"));
+  ASSERT_TRUE(screen.waitForText(std::string(testing_support::kReturnPrompt)));
   ASSERT_NO_FATAL_FAILURE(frame_testing::awaitKeyWait(scratch.path()));
   if (IsSkipped()) return;
 
@@ -270,7 +261,7 @@ TEST(SignalsAtTheReturnPrompt, LeaveTheReportAndTheWait) {
   screen.sendKeys("x");
   ASSERT_TRUE(waitUntil([&] { return processState(driver) == 0; }));
   EXPECT_TRUE(screen.waitForText("Disk full in module TESTPROG at address"));
-  EXPECT_TRUE(screen.waitForText("Hit any key to return to system"));
+  EXPECT_TRUE(screen.waitForText(std::string(testing_support::kReturnPrompt)));
   EXPECT_EQ(screen.format("#{scroll_region_upper} #{scroll_region_lower}"), "0 29");
 }
 

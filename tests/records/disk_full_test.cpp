@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "process_watch.h"
+#include "program_texts.h"
 #include "record_test_helpers.h"
 #include "waiting.h"
 
@@ -21,7 +22,7 @@ namespace fs = std::filesystem;
 using testing_support::readFile;
 
 constexpr long kFileSizeLimit = 100;  // one record of 64 fits, the next only in part
-constexpr int kDiskFull = 61;
+using testing_support::kDiskFull;
 
 // Two records of 64 distinct letters each.
 std::vector<std::string> twoRecordsInto(const std::string& slot) {

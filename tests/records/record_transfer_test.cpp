@@ -143,12 +143,15 @@ TEST(TransferFailures, EndTheRunWithTheirCodes) {
       {"count a free slot", {"count", "2"}, 52},
       {"read slot 300", {"read", "300", "1"}, 52},
       {"count of 32768 records", {"open", "1", "BIG", "64", "count", "1"}, 6},
+      {"count of a file past 2 GiB", {"open", "1", "HUGE", "64", "count", "1"}, 6},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     testing_support::ScratchDirectory scratch;
     writeFile(scratch / "BIG", "");
     std::filesystem::resize_file(scratch / "BIG", 64 * 32768);
+    writeFile(scratch / "HUGE", "");
+    std::filesystem::resize_file(scratch / "HUGE", (std::uintmax_t{1} << 31) + 64);
     auto run = record_tests::runDriver(c.steps, scratch.path());
     record_tests::expectFailure(run, c.code);
     EXPECT_EQ(record_tests::beforeReport(run.output, c.code), "") << "nothing printed before";

@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "program_texts.h"
+
 namespace {
 
-constexpr int kBadFileNameOrNumber = 52;
-constexpr int kBadFileName = 64;
+using testing_support::kBadFileName;
+using testing_support::kBadFileNameOrNumber;
 
 struct NameCase {
   std::string what;
@@ -62,6 +64,7 @@ std::vector<NameCase> nameCases() {
       fails("wildcards refused before the last level", "*/ABC", kBadFileName, NameUse::kDelete),
       fails("colon inside the name", "12:13:88", kBadFileName),
       fails("second dot in a level", "12.13.88", kBadFileName),
+      fails("second dot right after the first", "12..3-88", kBadFileName),
       fails("control byte", std::string("AB\x01") + "C", kBadFileName),
       fails("tab", "A\tB", kBadFileName),
       fails("unit separator byte", "\x1f", kBadFileName),

@@ -10,6 +10,7 @@
 #include "caller_log_generator.h"
 #include "report_line.h"
 #include "scratch.h"
+#include "split_model.h"
 #include "splitter_test_support.h"
 
 namespace {
@@ -77,70 +78,114 @@ TEST_P(SplitFailureDateKey, WithASlashOrBackslashSearchesAndCreatesNothing) {
 INSTANTIATE_TEST_SUITE_P(Keys, SplitFailureDateKey,
                          testing::Values("12/13/88", "12\\13\\88", "../X-88 ", "12-13/88"));
 
-// A day file that cannot take one more record: 32767 whole records, with or
-// without a trailing piece.
-class SplitFailureFullDayFile : public testing::TestWithParam<std::size_t> {};
+// The limits of 32767 records: of the log, and of a day file, full with or
+// without a trailing piece, or one record short of full.
+struct Limit {
+  const char* what;
+  std::string log;
+  Files before;          // day files before the run
+  int status;            // the exit status
+  const char* message;   // the report's message; empty for a normal end
+  Files after;           // every file after the run, CALLER included
+  std::string shown;     // in the output
+  std::string notShown;  // nowhere in the output
+};
 
-TEST_P(SplitFailureFullDayFile, OverflowsBeforeTheEntryIsShownOrWritten) {
-  ScratchDirectory scratch;
-  const std::string full = fullDayFile(32767) + std::string(GetParam(), 'x');
-  writeFile(scratch / "12-13-88", full);
-  const std::string log =
+std::vector<Limit> limits() {
+  std::vector<Limit> cases;
+  {
+    // The largest log there can be: about 2,000 entries over 60 days.
+    caller_log::LogOptions options;
+    options.seed = 7;
+    options.entries = 2000;
+    options.dates = 60;
+    options.records = 32767;
+    options.oddTerminatorPercent = 10;
+    const std::string log = caller_log::makeCallerLog(options);
+    Files after = testing_support::modelSplit(log).files;
+    EXPECT_EQ(after.size(), 61u) << "the log does not span 60 dates";
+    cases.push_back({"a log of 32767 records is split completely",
+                     log,
+                     {},
+                     0,
+                     "",
+                     after,
+                     std::string(splitter_tests::kThanks),
+                     ""});
+  }
+  {
+    caller_log::LogOptions options;
+    options.entries = 2000;
+    options.dates = 60;
+    options.records = 32768;
+    const std::string log = caller_log::makeCallerLog(options);
+    cases.push_back({"a log of 32768 records overflows before any day file exists",
+                     log,
+                     {},
+                     6,
+                     "Overflow",
+                     {{"CALLER", log}},
+                     "",
+                     options.firstDate});
+  }
+  const std::string toFull =
       logRecords({"***** ok", "12-12-88 ok", "***** full", "12-13-88 full", "full 1"});
-  writeFile(scratch / "CALLER", log);
-
-  auto run = runDiurnix(scratch.path());
-
-  EXPECT_EQ(run.exitStatus, 6) << run.errors;
-  EXPECT_TRUE(endsWithReport(run.output, "Overflow", kSplitterModule));
-  const Files files = filesIn(scratch.path());
-  EXPECT_EQ(files.size(), 3u);
-  EXPECT_EQ(files.at("CALLER"), log);
-  EXPECT_EQ(files.at("12-12-88"), dayRecords({"***** ok", "12-12-88 ok"}));
-  EXPECT_TRUE(files.at("12-13-88") == full) << "the full day file changed";
-  EXPECT_EQ(run.output.find("full"), std::string::npos) << "the failing entry was shown";
+  for (std::size_t trailing : {std::size_t{0}, std::size_t{10}}) {
+    const std::string full = fullDayFile(32767) + std::string(trailing, 'x');
+    cases.push_back({trailing == 0 ? "a full day file overflows before its entry is shown"
+                                   : "a full day file with a trailing piece overflows too",
+                     toFull,
+                     {{"12-13-88", full}},
+                     6,
+                     "Overflow",
+                     {{"CALLER", toFull},
+                      {"12-12-88", dayRecords({"***** ok", "12-12-88 ok"})},
+                      {"12-13-88", full}},
+                     "12-12-88 ok",
+                     "full"});
+  }
+  // Both records of the entry are shown before either is written; the record
+  // after them is not reached.
+  const std::string lastOne = logRecords({"***** last one", "12-13-88 last", "last 1"});
+  cases.push_back(
+      {"a day file of 32766 records takes one record of a three-record entry",
+       lastOne,
+       {{"12-13-88", fullDayFile(32766)}},
+       63,
+       "Bad record number",
+       {{"CALLER", lastOne}, {"12-13-88", fullDayFile(32766) + dayRecords({"***** last one"})}},
+       "12-13-88 last",
+       "last 1"});
+  return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(TrailingBytes, SplitFailureFullDayFile, testing::Values(0, 10));
+TEST(SplitLimits, AreThoseOf32767Records) {
+  for (const Limit& limit : limits()) {
+    SCOPED_TRACE(limit.what);
+    ScratchDirectory scratch;
+    writeFile(scratch / "CALLER", limit.log);
+    for (const auto& [name, bytes] : limit.before) writeFile(scratch / name, bytes);
 
-TEST(SplitFailure, ADayFileOf32766RecordsTakesOneRecordOfAThreeRecordEntry) {
-  ScratchDirectory scratch;
-  const std::string before = fullDayFile(32766);
-  writeFile(scratch / "12-13-88", before);
-  const std::string log = logRecords({"***** last one", "12-13-88 last", "last 1"});
-  writeFile(scratch / "CALLER", log);
+    auto run = runDiurnix(scratch.path());
 
-  auto run = runDiurnix(scratch.path());
-
-  EXPECT_EQ(run.exitStatus, 63) << run.errors;
-  EXPECT_TRUE(endsWithReport(run.output, "Bad record number", kSplitterModule));
-  const std::string after = testing_support::readFile(scratch / "12-13-88");
-  ASSERT_EQ(after.size(), 32767u * 64);
-  EXPECT_TRUE(after.starts_with(before));
-  EXPECT_EQ(after.substr(before.size()), dayRecords({"***** last one"}));
-  // Both were shown before either was written; the record after them was not reached.
-  EXPECT_NE(run.output.find("12-13-88 last"), std::string::npos);
-  EXPECT_EQ(run.output.find("last 1"), std::string::npos);
-  EXPECT_EQ(testing_support::readFile(scratch / "CALLER"), log);
-}
-
-TEST(SplitFailure, ALogOf32768RecordsOverflowsBeforeAnyDayFileExists) {
-  ScratchDirectory scratch;
-  caller_log::LogOptions options;
-  options.entries = 2000;
-  options.dates = 60;
-  options.records = 32768;
-  const std::string log = caller_log::makeCallerLog(options);
-  writeFile(scratch / "CALLER", log);
-
-  auto run = runDiurnix(scratch.path());
-
-  EXPECT_EQ(run.exitStatus, 6) << run.errors;
-  EXPECT_TRUE(endsWithReport(run.output, "Overflow", kSplitterModule));
-  const Files files = filesIn(scratch.path());
-  EXPECT_EQ(files.size(), 1u);
-  EXPECT_TRUE(files.at("CALLER") == log);
-  EXPECT_EQ(run.output.find(options.firstDate), std::string::npos) << "a record was shown";
+    EXPECT_EQ(run.exitStatus, limit.status) << run.errors;
+    if (limit.status == 0) {
+      EXPECT_TRUE(run.output.ends_with(limit.shown + "\r\n\r\n\r\n"));
+    } else {
+      EXPECT_TRUE(endsWithReport(run.output, limit.message, kSplitterModule));
+    }
+    const Files files = filesIn(scratch.path());
+    EXPECT_EQ(files.size(), limit.after.size());
+    for (const auto& [name, bytes] : limit.after) {
+      EXPECT_TRUE(files.contains(name) && files.at(name) == bytes) << name << " is not as expected";
+    }
+    if (!limit.shown.empty()) {
+      EXPECT_NE(run.output.find(limit.shown), std::string::npos) << limit.shown << " not shown";
+    }
+    if (!limit.notShown.empty()) {
+      EXPECT_EQ(run.output.find(limit.notShown), std::string::npos) << limit.notShown << " shown";
+    }
+  }
 }
 
 }  // namespace

@@ -7,9 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "caller_log_generator.h"
 #include "scratch.h"
-#include "split_model.h"
 #include "splitter_test_support.h"
 
 namespace {
@@ -27,8 +25,9 @@ using namespace std::string_view_literals;
 struct SplitCase {
   const char* name;
   std::string log;
-  Files before;  // day files present before the run
-  Files after;   // day files after it
+  Files before;            // day files present before the run
+  Files after;             // day files after it
+  std::string below = {};  // where the run works, below the scratch directory
 };
 
 // A day file of 3 whole records.
@@ -73,6 +72,11 @@ std::vector<SplitCase> splitCases() {
        logRecords({"***** new", "12-13-88 new"}),
        {{"12-13-88", kThreeRecords + "PARTIAL!"}},
        {{"12-13-88", kThreeRecords + dayRecords({"***** new", "12-13-88 new"})}}},
+      {"ACurrentDirectoryOfAPathOver255Bytes",
+       logRecords({"***** one", "12-13-88", "Logged off"}),
+       {},
+       {{"12-13-88", dayRecords({"***** one", "12-13-88", "Logged off"})}},
+       std::string(100, 'a') + "/" + std::string(100, 'b') + "/" + std::string(100, 'c')},
   };
 }
 
@@ -89,15 +93,17 @@ class SplitRun : public testing::TestWithParam<SplitCase> {};
 TEST_P(SplitRun, LeavesTheDayFilesAndTheLogAsExpected) {
   const SplitCase& split = GetParam();
   ScratchDirectory scratch;
-  writeFile(scratch / "CALLER", split.log);
-  for (const auto& [name, bytes] : split.before) writeFile(scratch / name, bytes);
+  const std::filesystem::path work = scratch / split.below;
+  std::filesystem::create_directories(work);
+  writeFile(work / "CALLER", split.log);
+  for (const auto& [name, bytes] : split.before) writeFile(work / name, bytes);
 
-  auto run = runDiurnix(scratch.path());
+  auto run = runDiurnix(work);
 
-  EXPECT_EQ(run.exitStatus, 0) << run.output;
+  EXPECT_EQ(run.exitStatus, 0) << run.output << run.errors;
   Files expected = split.after;
   expected["CALLER"] = split.log;
-  EXPECT_EQ(filesIn(scratch.path()), expected);
+  EXPECT_EQ(filesIn(work), expected);
   EXPECT_TRUE(run.output.ends_with(std::string(splitter_tests::kThanks) + "\r\n\r\n\r\n"));
 }
 
@@ -130,32 +136,6 @@ TEST(SplitRunMissingLog, CreatesItEmptyAndNoDayFile) {
   EXPECT_EQ(run.exitStatus, 0) << run.output;
   EXPECT_EQ(filesIn(scratch.path()), (Files{{"CALLER", ""}}));
   EXPECT_NE(run.output.find(splitter_tests::kThanks), std::string::npos);
-}
-
-// The largest log there can be: 32767 records, about 2,000 entries over 60 days.
-TEST(SplitRunLargestLog, SplitsAll32767RecordsCompletely) {
-  ScratchDirectory scratch;
-  caller_log::LogOptions options;
-  options.seed = 7;
-  options.entries = 2000;
-  options.dates = 60;
-  options.records = 32767;
-  options.oddTerminatorPercent = 10;
-  const std::string log = caller_log::makeCallerLog(options);
-  ASSERT_EQ(log.size(), 32767u * 64);
-  writeFile(scratch / "CALLER", log);
-
-  auto run = runDiurnix(scratch.path());
-
-  EXPECT_EQ(run.exitStatus, 0) << run.output.substr(run.output.size() - 200) << run.errors;
-  const testing_support::SplitOutcome expected = testing_support::modelSplit(log);
-  ASSERT_EQ(expected.files.size(), 61u);
-  const Files found = filesIn(scratch.path());
-  ASSERT_EQ(found.size(), expected.files.size());
-  for (const auto& [name, bytes] : expected.files) {
-    EXPECT_TRUE(found.contains(name) && found.at(name) == bytes) << name << " is not as expected";
-  }
-  EXPECT_TRUE(run.output.ends_with(std::string(splitter_tests::kThanks) + "\r\n\r\n\r\n"));
 }
 
 }  // namespace

@@ -8,17 +8,17 @@
 #include <vector>
 
 #include "child_process.h"
+#include "program_texts.h"
 
 namespace splitter_tests {
 
 inline constexpr std::string_view kTitle =
     "DIURNIX - Version 1.1 - Divide PCBoard Caller Log Into Days";
-inline constexpr std::string_view kMakerNotice =
-    "Caller Log Tools - free software without warranty, source included";
+using testing_support::kMakerNotice;
 inline constexpr std::string_view kThanks = "Thank You For Using Diurnix!";
 inline constexpr std::string_view kFirstHelpLine =
     "Diurnix.EXE is for the use of PCBoard Version 12 and 14 SYSOPs. This program";
-inline constexpr std::string_view kReturnPrompt = "Hit any key to return to system";
+using testing_support::kReturnPrompt;
 
 // DIURNIX with the arguments, in directory; standard input is /dev/null and
 // standard output a pipe.

@@ -5,8 +5,8 @@
 namespace testing_support {
 
 std::vector<std::string> atClock(const std::string& clock, std::vector<std::string> command) {
-  command.insert(command.begin(),
-                 {"env", std::string("LD_PRELOAD=") + LIBFAKETIME_PATH, "FAKETIME=@" + clock});
+  command.insert(command.begin(), {"env", std::string("LD_PRELOAD=") + LIBFAKETIME_PATH,
+                                   "FAKETIME=" + (clock.starts_with('+') ? clock : "@" + clock)});
   return command;
 }
 

@@ -10,7 +10,8 @@
 namespace testing_support {
 
 // The command that runs command with its clock starting at clock
-// ("YYYY-MM-DD hh:mm:ss", local time) and running on from there.
+// ("YYYY-MM-DD hh:mm:ss", local time) and running on from there; a clock
+// "+N" is the real one moved N seconds on.
 std::vector<std::string> atClock(const std::string& clock, std::vector<std::string> command);
 
 // The same as one shell command line, for a terminal pane.

@@ -71,6 +71,9 @@ bool waitingForKey(pid_t pid) {
   const CurrentCall call = currentCall(pid);
   if (call.number == SYS_read) return call.first == 0;
   const bool polls = call.number == SYS_ppoll || call.number == SYS_pselect6
+#ifdef SYS_pselect6_time64
+                     || call.number == SYS_pselect6_time64 || call.number == SYS_ppoll_time64
+#endif
 #ifdef SYS_poll
                      || call.number == SYS_poll
 #endif

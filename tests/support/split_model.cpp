@@ -4,6 +4,8 @@
 #include <array>
 #include <stdexcept>
 
+#include "program_texts.h"
+
 namespace testing_support {
 namespace {
 
@@ -12,11 +14,6 @@ constexpr std::size_t kText = 62;
 constexpr std::size_t kKey = 8;
 constexpr std::size_t kMaxRecords = 32767;  // of a log and of a day file
 constexpr std::size_t kExtension = 3;
-
-constexpr int kOverflow = 6;
-constexpr int kBadRecordNumber = 63;
-constexpr int kBadFileName = 64;
-constexpr int kDeviceUnavailable = 68;
 
 constexpr std::array<std::string_view, 9> kDevices = {"KYBD", "SCRN", "CONS", "COM1", "COM2",
                                                       "LPT1", "LPT2", "LPT3", "PIPE"};
