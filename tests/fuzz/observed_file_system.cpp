@@ -10,7 +10,7 @@
 
 #define openExisting(...) unobservedOpenExisting(__VA_ARGS__)
 #define createFile(...) unobservedCreateFile(__VA_ARGS__)
-#define ordinaryFile(...) unobservedOrdinaryFile(__VA_ARGS__)
+#define kindOf(...) unobservedKindOf(__VA_ARGS__)
 #define listDirectory(...) unobservedListDirectory(__VA_ARGS__)
 #define removeFile(...) unobservedRemoveFile(__VA_ARGS__)
 #define lockDirectory(...) unobservedLockDirectory(__VA_ARGS__)
@@ -23,7 +23,7 @@
 #include "file_system.cpp"
 #undef openExisting
 #undef createFile
-#undef ordinaryFile
+#undef kindOf
 #undef listDirectory
 #undef removeFile
 #undef lockDirectory
@@ -48,9 +48,9 @@ OpenResult createFile(const std::string& path) {
   return unobservedCreateFile(path);
 }
 
-KindResult ordinaryFile(const std::string& path) {
+KindResult kindOf(const std::string& path) {
   fuzz_run::observePath(path);
-  return unobservedOrdinaryFile(path);
+  return unobservedKindOf(path);
 }
 
 ListResult listDirectory(const std::string& path) {
