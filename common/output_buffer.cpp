@@ -11,21 +11,23 @@ namespace {
 constexpr std::size_t kFlushBytes = 4096;
 // Room for a full piece and the line that made it full, mostly.
 constexpr std::size_t kFirstCapacity = 2 * kFlushBytes;
-constexpr long long kFlushIntervalMs = 50;
+constexpr std::uint64_t kFlushIntervalMs = 50;
 
-// Milliseconds of a monotonic clock. The coarse clock where there is one: the
-// echo of a long log asks at every line, and a tick of a few milliseconds is
-// fine enough for the interval.
-long long nowMs() {
+// Milliseconds of a monotonic clock, modulo 2^64: only differences count, and
+// a clock set far on (a moved clock in a test) must not overflow. The coarse
+// clock where there is one: the echo of a long log asks at every line, and a
+// tick of a few milliseconds is fine enough for the interval.
+std::uint64_t nowMs() {
 #ifdef CLOCK_MONOTONIC_COARSE
   timespec now{};
   if (::clock_gettime(CLOCK_MONOTONIC_COARSE, &now) == 0) {
-    return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+    return static_cast<std::uint64_t>(now.tv_sec) * 1000u +
+           static_cast<std::uint64_t>(now.tv_nsec / 1000000);
   }
 #endif
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
+  return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                        std::chrono::steady_clock::now().time_since_epoch())
+                                        .count());
 }
 
 }  // namespace

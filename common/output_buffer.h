@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string_view>
@@ -36,5 +37,5 @@ class OutputBuffer {
   std::unique_ptr<char[]> data_;
   std::size_t size_ = 0;
   std::size_t capacity_ = 0;
-  long long lastFlush_ = 0;  // in the clock's milliseconds; 0: never
+  std::uint64_t lastFlush_ = 0;  // in the clock's milliseconds, modulo 2^64; 0: never
 };
