@@ -172,17 +172,44 @@ struct Transfer {
   std::span<std::uint8_t> buffer;
 };
 
-Transfer prepareTransfer(int slot, std::int32_t number, Where where) {
-  atSafePoint();
+// A transfer that fails its checks, out of line, so that one that passes them
+// needs no frame of its own: the same checks in the same order, to the failure.
+[[noreturn, gnu::noinline, gnu::cold]] void refuseTransfer(int slot, std::int32_t number,
+                                                           Where where) {
   if (number < 1) fatalError(failure::kBadRecordNumber, where, {slotName(slot)});
   RecordFile& file = openFileIn(slot, where);
+  fatalError(failure::kBadRecordNumber, where, {file.name});  // beyond 32 bits
+}
+
+// Inlined, so that its result stays in registers.
+[[gnu::always_inline]] inline Transfer prepareTransfer(int slot, std::int32_t number, Where where) {
+  atSafePoint();
+  RecordFile* file = fileIn(slot);
+  if (number < 1 || file == nullptr) refuseTransfer(slot, number, where);
   const std::uint64_t position =
-      static_cast<std::uint64_t>(number - 1) * static_cast<std::uint64_t>(file.recordLength);
-  if (position > 0xFFFFFFFFu) {
-    fatalError(failure::kBadRecordNumber, where, {file.name});  // beyond 32 bits
+      static_cast<std::uint64_t>(number - 1) * static_cast<std::uint64_t>(file->recordLength);
+  if (position > 0xFFFFFFFFu) refuseTransfer(slot, number, where);
+  return {
+      *file, position,
+      std::span<std::uint8_t>(file->buffer.get(), static_cast<std::size_t>(file->recordLength))};
+}
+
+[[noreturn, gnu::noinline, gnu::cold]] void refuseRead(const RecordFile& file, int error,
+                                                       Where where) {
+  refused(failure::explainedTransferError(error, file.refusal), FileAction::kRead, file.name,
+          where);
+}
+
+[[noreturn, gnu::noinline, gnu::cold]] void refuseWrite(int slot, int transferError, Where where) {
+  RecordFile& file = *slots[slot];
+  const int error = failure::explainedTransferError(transferError, file.refusal);
+  if (failure::fromErrno(error, FileAction::kWrite) == failure::kDiskFull) {
+    // What reached the file stays; the file is closed before the report.
+    const std::string name = file.name;  // the slot's file goes with the slot
+    release(slot);
+    refused(error, FileAction::kWrite, name, where);
   }
-  return {file, position,
-          std::span<std::uint8_t>(file.buffer.get(), static_cast<std::size_t>(file.recordLength))};
+  refused(error, FileAction::kWrite, file.name, where);
 }
 
 }  // namespace
@@ -191,10 +218,7 @@ void readRecord(int slot, std::int32_t number, Where where) {
   Transfer transfer = prepareTransfer(slot, number, where);
   disk::TransferResult read =
       disk::readAt(transfer.file.handle, transfer.buffer, transfer.position);
-  if (read.error != 0) {
-    const int error = failure::explainedTransferError(read.error, transfer.file.refusal);
-    refused(error, FileAction::kRead, transfer.file.name, where);
-  }
+  if (read.error != 0) refuseRead(transfer.file, read.error, where);
   // A record partly or wholly past the end reads as zeros there.
   const auto bytes = static_cast<std::size_t>(read.bytes);
   if (bytes < transfer.buffer.size()) {
@@ -206,16 +230,7 @@ void writeRecord(int slot, std::int32_t number, Where where) {
   Transfer transfer = prepareTransfer(slot, number, where);
   disk::TransferResult written =
       disk::writeAt(transfer.file.handle, transfer.buffer, transfer.position);
-  if (written.error == 0) return;
-  RecordFile& file = transfer.file;
-  const int error = failure::explainedTransferError(written.error, file.refusal);
-  if (failure::fromErrno(error, FileAction::kWrite) == failure::kDiskFull) {
-    // What reached the file stays; the file is closed before the report.
-    const std::string name = file.name;  // the slot's file goes with the slot
-    release(slot);
-    refused(error, FileAction::kWrite, name, where);
-  }
-  refused(error, FileAction::kWrite, file.name, where);
+  if (written.error != 0) refuseWrite(slot, written.error, where);
 }
 
 std::int16_t recordCount(int slot, Where where) {

@@ -15,6 +15,7 @@ volatile std::sig_atomic_t stopSignal = 0;
 
 extern "C" void noteStopRequest(int signal) {
   stopSignal = signal;
+  terminal_signals::anythingNoted = 1;
   // A write to a held terminal or a full pipe must not keep the run from it.
   disk::hurryStreams();
 }
@@ -40,9 +41,16 @@ void stopIfRequested() {
   if (stopSignal != 0) throw RunStopped{stopSignal};
 }
 
-void atSafePoint() {
+// The flag is cleared before the notes are read, so that a signal meanwhile
+// leaves it set for the next safe point; a stop request stays noted, since
+// every safe point after it acts on it too.
+void actOnNotes() {
+  terminal_signals::anythingNoted = 0;
   terminal_signals::act();
-  stopIfRequested();
+  if (stopSignal != 0) {
+    terminal_signals::anythingNoted = 1;
+    throw RunStopped{stopSignal};
+  }
 }
 
 void dieOfSignal(int signal) {

@@ -10,6 +10,7 @@
 
 #include "call_site.h"
 #include "failure_report.h"
+#include "terminal_signals.h"
 
 // A failure: its code (the message of the report and the run's exit status),
 // the place in the program that asked for the failing operation, and what it
@@ -47,8 +48,12 @@ void stopIfRequested();
 
 // A safe point of the run: each record operation, and the key wait. The
 // terminal's signals noted so far are acted on (terminal_signals.h), then a
-// stop request.
-void atSafePoint();
+// stop request. Every transfer passes here, so with nothing noted it is one
+// load of the combined flag.
+void actOnNotes();
+inline void atSafePoint() {
+  if (terminal_signals::anythingNoted != 0) actOnNotes();
+}
 
 // Ends the process as the signal would have, for whoever waits on it; the
 // quit signal leaves a core where the system's limits ask for one.

@@ -3,6 +3,9 @@
 #include <csignal>
 
 namespace terminal_signals {
+
+volatile std::sig_atomic_t anythingNoted = 0;
+
 namespace {
 
 Actions actions;
@@ -14,6 +17,7 @@ extern "C" void note(int signal) {
   if (signal == SIGTSTP) stopNoted = 1;
   if (signal == SIGCONT) continueNoted = 1;
   if (signal == SIGWINCH) sizeNoted = 1;
+  anythingNoted = 1;
 }
 
 sigset_t signalsOfTheTerminal() {

@@ -10,7 +10,14 @@
 
 #include <signal.h>
 
+#include <csignal>
+
 namespace terminal_signals {
+
+// Set by every handler of these signals and of the stop requests (run_end.h),
+// after its own note, so that a safe point with nothing noted costs one load.
+// The safe point clears it before it acts on the notes.
+extern volatile std::sig_atomic_t anythingNoted;
 
 struct Actions {
   void (*suspend)() = nullptr;  // before the process stops
