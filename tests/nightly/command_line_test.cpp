@@ -295,9 +295,12 @@ TEST(Permissions, AnUnreadableLogIsStatusFour) {
   if (!why.empty()) GTEST_SKIP() << why;
   writeFile(night.log, smallLog(4));
   fs::permissions(night.log, fs::perms::owner_read | fs::perms::owner_write);
+  // Copies the other user can reach, wherever the build tree lies.
+  const fs::path programs = night.scratch.path() / "programs";
+  const std::string diurnix = testing_support::reachableCopy(DIURNIX_PATH, programs);
+  const std::string split = testing_support::reachableCopy(splitProgram(), programs);
   auto result = testing_support::runChild(testing_support::asUnprivilegedUser(
-      {"env", std::string("DIURNIX=") + DIURNIX_PATH, splitProgram(), "--settle=0",
-       night.log.string(), night.days.string()}));
+      {"env", "DIURNIX=" + diurnix, split, "--settle=0", night.log.string(), night.days.string()}));
   EXPECT_EQ(result.exitStatus, 4) << result.errors;
   EXPECT_EQ(result.errors, "caller-log-split: " + night.log.string() +
                                ": cannot be read: permission denied; let the user of this run "
