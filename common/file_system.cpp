@@ -180,12 +180,6 @@ DirectoryResult currentDirectory() {
   return {path, 0};
 }
 
-KindResult kindOf(const std::string& path) {
-  struct stat status {};
-  if (::stat(path.c_str(), &status) != 0) return {false, errno};
-  return {S_ISREG(status.st_mode), 0};
-}
-
 ListResult listDirectory(const std::string& path) {
   DIR* directory = ::opendir(path.c_str());
   if (directory == nullptr) return {{}, errno};
@@ -247,6 +241,11 @@ FileStatus statusOfPath(const std::string& path) {
   struct stat status {};
   if (::stat(path.c_str(), &status) != 0) return FileStatus{.error = errno};
   return statusFrom(status);
+}
+
+KindResult kindOf(const std::string& path) {
+  const FileStatus status = statusOfPath(path);
+  return {status.error == 0 && status.ordinaryFile, status.error};
 }
 
 int syncHandle(int handle) {
