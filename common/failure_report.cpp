@@ -7,6 +7,7 @@
 
 #include "failure.h"
 #include "file_system.h"
+#include "stream_write.h"
 
 namespace {
 
@@ -91,7 +92,7 @@ std::string failureDiagnostic(int code, std::string_view name, const FailureCaus
 
 void writeOnStandardError(std::string_view line) {
   if (disk::sameFile(STDOUT_FILENO, STDERR_FILENO)) return;
-  disk::writeAll(STDERR_FILENO, line);
+  streams::writeAll(STDERR_FILENO, line);
 }
 
 void noteOnStandardError(std::string_view text) {

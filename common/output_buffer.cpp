@@ -4,7 +4,7 @@
 
 #include <chrono>
 
-#include "file_system.h"
+#include "stream_write.h"
 
 namespace {
 
@@ -53,12 +53,12 @@ void OutputBuffer::flushWhenDue() {
 }
 
 void OutputBuffer::flush() {
-  disk::writeAll(handle_, std::string_view(data_.get(), size_));
+  streams::writeAll(handle_, std::string_view(data_.get(), size_));
   size_ = 0;
   lastFlush_ = nowMs();
 }
 
 void OutputBuffer::writeDirect(std::string_view bytes) {
   flush();
-  disk::writeAll(handle_, bytes);
+  streams::writeAll(handle_, bytes);
 }

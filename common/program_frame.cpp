@@ -10,6 +10,7 @@
 #include "file_system.h"
 #include "keyboard.h"
 #include "record_file.h"
+#include "stream_write.h"
 #include "terminal.h"
 #include "terminal_signals.h"
 
@@ -93,7 +94,7 @@ void resizeRun() {
 void beginProgram(std::string_view name) {
   // Before anything else is opened: a file of the run must never become the
   // standard output.
-  disk::openClosedStandardHandles();
+  streams::openClosedStandardHandles();
   setModuleName(name);
 
   ignoreBreakKey();

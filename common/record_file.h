@@ -19,73 +19,24 @@
 // place.
 #pragma once
 
-#include <array>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "call_site.h"
-#include "file_system.h"
+#include "record_slots.h"
+#include "record_transfer.h"
 
 namespace records {
 
-inline constexpr int kFirstSlot = 1;
-inline constexpr int kLastSlot = 255;
 inline constexpr int kDefaultRecordLength = 128;
 // The record length of every file of both programs: the caller log, the day
 // files and the week file.
 inline constexpr int kRecordLength = 64;
-inline constexpr int kMaxRecords = 32767;
-
-using Where = CallSite;
-
-// One open file of a slot.
-struct RecordFile {
-  std::string name;          // as the program gave it, for the line on standard error
-  std::string resolvedName;  // the full path, worked out when slotFile is asked
-  // As the platform was handed it: relative to the current directory
-  // ("./DAY") where the name stays inside it, else the full path.
-  std::string path;
-  int handle = -1;
-  disk::Access access = disk::Access::kReadWrite;
-  int refusal = 0;       // the errno of the refused wider access (EACCES, EROFS), 0 when none
-  bool created = false;  // the open created the file
-  int recordLength = 0;
-  std::unique_ptr<std::uint8_t[]> buffer;
-  std::uint32_t generation = 0;  // unique per opening, so old fields go empty
-};
-
-// A stretch of a slot's record buffer. It becomes the empty text when its slot
-// is closed, and stays so until it is defined anew.
-struct Field {
-  int slot = 0;
-  int offset = 0;
-  int width = 0;
-  std::uint32_t generation = 0;  // the opening of the slot it was laid on
-};
 
 // Opens (creating if missing) the named file in a free slot.
 void open(int slot, std::string_view name, int recordLength = kDefaultRecordLength,
           Where where = Where::current());
-
-// Lays one field per width over the slot's record buffer, from offset 0 on.
-template <std::size_t N>
-std::array<Field, N> defineFields(int slot, const int (&widths)[N], Where where = Where::current());
-
-// The field's bytes as they stand in the buffer (empty for a closed slot);
-// copy them into a std::string to keep them past the next transfer.
-std::string_view fieldText(const Field& field);
-
-// Stores text left-justified in the field, blank-padded or cut at the right.
-void fitText(const Field& field, std::string_view text);
-
-void readRecord(int slot, std::int32_t number, Where where = Where::current());
-void writeRecord(int slot, std::int32_t number, Where where = Where::current());
-
-// floor(file length / L), taken from the file at every call.
-std::int16_t recordCount(int slot, Where where = Where::current());
 
 // Closing a free slot does nothing.
 void close(int slot, Where where = Where::current());
@@ -115,19 +66,5 @@ std::string workingDirectory();
 
 // Lets the lock go; the run's end does it (the system, when a process dies).
 void unlockWorkingDirectory();
-
-namespace detail {
-void defineField(int slot, int width, int& offset, Field& field, Where where);
-}
-
-template <std::size_t N>
-std::array<Field, N> defineFields(int slot, const int (&widths)[N], Where where) {
-  std::array<Field, N> fields{};
-  int offset = 0;
-  for (std::size_t i = 0; i < N; ++i) {
-    detail::defineField(slot, widths[i], offset, fields[i], where);
-  }
-  return fields;
-}
 
 }  // namespace records

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <utility>
 
-#include "file_system.h"
+#include "stream_write.h"
 #include "terminal_signals.h"
 
 namespace {
@@ -17,7 +17,7 @@ extern "C" void noteStopRequest(int signal) {
   stopSignal = signal;
   terminal_signals::anythingNoted = 1;
   // A write to a held terminal or a full pipe must not keep the run from it.
-  disk::hurryStreams();
+  streams::hurry();
 }
 
 void fatalError(int code, CallSite where, FailureCause cause) {

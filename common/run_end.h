@@ -38,7 +38,7 @@ sigset_t stopSignals();
 // The handler of those signals: it only notes the request, so that no record
 // is left half-written; the run acts on it at its next record operation. From
 // then on no write to the screen or standard output waits for long
-// (disk::hurryStreams), so that a held terminal or a pipe that nobody reads
+// (streams::hurry), so that a held terminal or a pipe that nobody reads
 // cannot keep the run from that operation.
 extern "C" void noteStopRequest(int signal);
 

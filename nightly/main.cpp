@@ -4,24 +4,24 @@
 #include <string>
 
 #include "command_line.h"
-#include "file_system.h"
 #include "run.h"
 #include "split_run.h"
+#include "stream_write.h"
 
 int main(int argc, char** argv) {
-  disk::openClosedStandardHandles();
+  streams::openClosedStandardHandles();
   const CommandLine line =
       parseCommandLine(std::span<char* const>(argv + 1, static_cast<std::size_t>(argc - 1)));
   switch (line.request) {
     case Request::kHelp:
-      disk::writeAll(1, kUsage);
+      streams::writeAll(1, kUsage);
       return kStatusDone;
     case Request::kVersion:
-      disk::writeAll(1, "caller-log-split 1.1\n");
+      streams::writeAll(1, "caller-log-split 1.1\n");
       return kStatusDone;
     case Request::kWrong:
-      disk::writeAll(2, "caller-log-split: " + line.complaint +
-                            "; usage: caller-log-split [-v] [--settle=MINUTES] LOG DAYDIR\n");
+      streams::writeAll(2, "caller-log-split: " + line.complaint +
+                               "; usage: caller-log-split [-v] [--settle=MINUTES] LOG DAYDIR\n");
       return kStatusLayout;
     case Request::kRun:
       break;

@@ -1,9 +1,10 @@
 #include "report.h"
 
 #include "file_system.h"
+#include "stream_write.h"
 
 void reportFailure(const std::string& file, const std::string& what, const std::string& todo) {
-  disk::writeAll(2, "caller-log-split: " + file + ": " + what + "; " + todo + "\n");
+  streams::writeAll(2, "caller-log-split: " + file + ": " + what + "; " + todo + "\n");
 }
 
 std::string reason(int error) {

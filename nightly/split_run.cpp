@@ -11,6 +11,7 @@
 #include "recovery.h"
 #include "report.h"
 #include "run.h"
+#include "stream_write.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ void sayWhatWasSplit(const Run& run) {
                          : "caller-log-split: split " + counted(run.entries, "entry", "entries") +
                                " (" + counted(run.records, "record", "records") + ") into " +
                                counted(dayFiles, "day file", "day files") + "\n";
-  disk::writeAll(1, line);
+  streams::writeAll(1, line);
 }
 
 int runSteps(Run& run) {

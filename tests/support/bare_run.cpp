@@ -3,8 +3,8 @@
 #include <unistd.h>
 
 #include "failure_report.h"
-#include "file_system.h"
 #include "run_end.h"
+#include "stream_write.h"
 
 namespace testing_support {
 
@@ -13,7 +13,7 @@ int runBare(const std::function<void()>& flow) {
     flow();
   } catch (const RunCompleted&) {
   } catch (const RunFailure& failure) {
-    disk::writeAll(STDOUT_FILENO, failureReport(failure.code, moduleName(), failure.where));
+    streams::writeAll(STDOUT_FILENO, failureReport(failure.code, moduleName(), failure.where));
     return failure.code;
   } catch (const RunStopped& stop) {
     dieOfSignal(stop.signal);
