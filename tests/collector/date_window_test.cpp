@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "child_process.h"
 #include "collector_test_support.h"
+#include "fake_clock.h"
 
 namespace {
 
@@ -104,6 +106,30 @@ TEST(TodayKey, IsTheKeyOfTheSystemDateWithTheCenturyDropped) {
     auto run = collector_tests::runAt(clock.clock, {TODAY_PROBE_PATH}, ".");
     EXPECT_EQ(run.exitStatus, 0) << run.errors;
     EXPECT_EQ(run.output, std::string(clock.key) + "\n") << "at " << clock.clock;
+  }
+}
+
+struct ZoneClock {
+  const char* zone;
+  const char* clock;
+  const char* key;
+};
+
+TEST(TodayKey, IsTheDateOfTheClockSetInTheLocalTimeOfTZ) {
+  // Zones far from UTC, as POSIX rules that need no zone files: a clock read
+  // as UTC, or a date taken in UTC, shows another day.
+  const std::vector<ZoneClock> clocks = {
+      {"TZ=<+14>-14", "1988-12-13 23:30:00", "12-13-88"},
+      {"TZ=<-12>12", "1988-12-13 00:30:00", "12-13-88"},
+      {"TZ=<+14>-14", "2040-02-29 23:30:00", "02-29-40"},
+  };
+  for (const ZoneClock& clock : clocks) {
+    testing_support::ChildOptions options;
+    options.environment = {clock.zone};
+    auto run = testing_support::runChild(testing_support::atClock(clock.clock, {TODAY_PROBE_PATH}),
+                                         options);
+    EXPECT_EQ(run.exitStatus, 0) << run.errors;
+    EXPECT_EQ(run.output, std::string(clock.key) + "\n") << clock.zone << " at " << clock.clock;
   }
 }
 

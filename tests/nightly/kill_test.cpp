@@ -47,10 +47,10 @@ TEST(Kill, EveryEntryOnceAfterAKillAtAnyMoment) {
   // that ended before its kill narrows the spread, so that most kills land
   // midway however busy the machine is. Nothing is judged by the timing.
   std::mt19937 random(20261224);
-  long spread = runTime.count() * 6 / 5;
+  std::chrono::microseconds::rep spread = runTime.count() * 6 / 5;
   int killedMidway = 0;
   for (int trial = 0; trial < kTrials; ++trial) {
-    const long wait = std::uniform_int_distribution<long>(0, spread)(random);
+    const auto wait = std::uniform_int_distribution<decltype(spread)>(0, spread)(random);
     Night night;
     writeFile(night.log, log);
     testing_support::BackgroundChild run(

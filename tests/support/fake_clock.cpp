@@ -5,7 +5,7 @@
 namespace testing_support {
 
 std::vector<std::string> atClock(const std::string& clock, std::vector<std::string> command) {
-  command.insert(command.begin(), {"env", std::string("LD_PRELOAD=") + LIBFAKETIME_PATH,
+  command.insert(command.begin(), {"env", std::string("LD_PRELOAD=") + FAKE_CLOCK_PRELOAD,
                                    "FAKETIME=" + (clock.starts_with('+') ? clock : "@" + clock)});
   return command;
 }

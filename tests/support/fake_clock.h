@@ -2,6 +2,8 @@
 // program itself, with FAKETIME naming the moment its clock starts from.
 // (The faketime wrapper command is never used: it names shared memory after
 // its own process number and gives up when a killed one left it behind.)
+// A 32-bit build with 64-bit time preloads the tests' time64_clock library
+// before it, which answers the 64-bit time calls there.
 #pragma once
 
 #include <string>
