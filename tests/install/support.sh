@@ -13,11 +13,17 @@ make_scratch() {
   trap 'rm -rf "$work"' EXIT
 }
 
-# faketime_library: prints the path of libfaketime.so.1 for this machine's
-# architecture, or fails. The tests preload it (LD_PRELOAD with FAKETIME)
-# rather than start the faketime wrapper, which refuses to run once a killed
-# wrapper left its shared-memory name behind.
+# faketime_library: prints what to preload to set a program's clock: the
+# build's choice when the test is given it (FAKE_CLOCK_PRELOAD; a 32-bit build
+# puts a library of its own first), else the path of libfaketime.so.1 for this
+# machine's architecture, or fails. The tests preload it (LD_PRELOAD with
+# FAKETIME) rather than start the faketime wrapper, which refuses to run once a
+# killed wrapper left its shared-memory name behind.
 faketime_library() {
+  if [ -n "${FAKE_CLOCK_PRELOAD:-}" ]; then
+    echo "$FAKE_CLOCK_PRELOAD"
+    return 0
+  fi
   multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH 2>/dev/null ||
     gcc -print-multiarch 2>/dev/null || true)
   for candidate in "/usr/lib/$multiarch/faketime/libfaketime.so.1" \
