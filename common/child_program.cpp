@@ -106,10 +106,10 @@ std::string signalName(int signal) {
   return std::to_string(signal);
 }
 
-std::int64_t wallClockNanoseconds() {
-  timespec now{};
+std::timespec wallClock() {
+  std::timespec now{};
   ::clock_gettime(CLOCK_REALTIME, &now);
-  return static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+  return now;
 }
 
 }  // namespace child

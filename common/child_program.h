@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <string>
 
 namespace child {
@@ -29,7 +30,7 @@ std::string ownDirectory();
 // The name of a signal ("SIGKILL"), or its number.
 std::string signalName(int signal);
 
-// Now, in nanoseconds since the epoch.
-std::int64_t wallClockNanoseconds();
+// Now, since the epoch.
+std::timespec wallClock();
 
 }  // namespace child

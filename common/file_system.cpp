@@ -160,8 +160,7 @@ FileStatus statusFrom(const struct stat& status) {
   result.ordinaryFile = S_ISREG(status.st_mode);
   result.directory = S_ISDIR(status.st_mode);
   result.length = static_cast<std::int64_t>(status.st_size);
-  result.modifiedNanoseconds = static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1000000000 +
-                               static_cast<std::int64_t>(status.st_mtim.tv_nsec);
+  result.modified = status.st_mtim;
   return result;
 }
 

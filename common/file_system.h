@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <span>
 #include <string>
 #include <string_view>
@@ -96,7 +97,7 @@ struct FileStatus {
   bool ordinaryFile = false;
   bool directory = false;
   std::int64_t length = 0;
-  std::int64_t modifiedNanoseconds = 0;  // since the epoch
+  std::timespec modified{};  // since the epoch
   int error = 0;
 };
 FileStatus statusOf(int handle);

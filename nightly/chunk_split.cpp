@@ -1,6 +1,7 @@
 #include "chunk_split.h"
 
 #include <cerrno>
+#include <ctime>
 #include <span>
 #include <string>
 #include <vector>
@@ -15,7 +16,15 @@
 
 namespace {
 
-constexpr std::int64_t kNanosecondsPerMinute = 60LL * 1000 * 1000 * 1000;
+constexpr std::int64_t kSecondsPerMinute = 60;
+
+// Whether at least the seconds have passed since the moment, by the wall
+// clock; in seconds and nanoseconds apart, which no date overflows.
+bool stillForAtLeast(const std::timespec& since, std::int64_t seconds) {
+  const std::timespec now = child::wallClock();
+  const std::int64_t passed = static_cast<std::int64_t>(now.tv_sec) - since.tv_sec;
+  return passed > seconds || (passed == seconds && now.tv_nsec >= since.tv_nsec);
+}
 
 std::optional<Stop> writeStaging(const Run& run, std::span<const std::uint8_t> bytes) {
   int error = disk::removeFile(run.stagingPath);
@@ -129,9 +138,9 @@ std::optional<Stop> splitLog(Run& run, const OpenLog& log) {
                   "let the user of this run read the board's log");
     return Stop{kStatusLogUnreadable};
   }
-  const std::int64_t still = child::wallClockNanoseconds() - log.status.modifiedNanoseconds;
-  const bool settled = log.status.length % kRecordBytes == 0 &&
-                       still >= run.options.settleMinutes * kNanosecondsPerMinute;
+  const bool settled =
+      log.status.length % kRecordBytes == 0 &&
+      stillForAtLeast(log.status.modified, run.options.settleMinutes * kSecondsPerMinute);
   const Range range = findRange(bytesOf(bytes), start, settled);
   run.logLength = log.status.length;
 

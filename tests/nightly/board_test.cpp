@@ -98,5 +98,18 @@ TEST(Settling, TheSettlingTimeIsCountedInMinutes) {
   EXPECT_TRUE(sameDayFiles(night.dayFiles(), expectedDayFiles(log)));
 }
 
+TEST(Settling, ALogLastWrittenCenturiesBeforeTheClockIsSettled) {
+  Night night;
+  const std::string log = smallLog(3, 7);
+  writeFile(night.log, log);
+  // The run's clock in 2440, the log's time the real one (NO_FAKE_STAT): the
+  // time between them, in nanoseconds, is past what 64 bits hold.
+  const auto run = night.split({}, {std::string("LD_PRELOAD=") + FAKE_CLOCK_PRELOAD,
+                                    "FAKETIME=@2440-01-01 00:00:00", "NO_FAKE_STAT=1"});
+  ASSERT_EQ(run.exitStatus, 0) << run.errors;
+  EXPECT_EQ(static_cast<std::size_t>(night.splitOffset()), log.size());
+  EXPECT_TRUE(sameDayFiles(night.dayFiles(), expectedDayFiles(log)));
+}
+
 }  // namespace
 }  // namespace nightly_tests
