@@ -20,6 +20,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "collect_model.h"
 #include "collector.h"
@@ -81,18 +82,15 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const auto& scratch = fuzz_run::freshScratch();
-  const DescribedRun described = describedRun(data, size);
-  for (const auto& [name, bytes] : described.files) {
-    testing_support::writeFile(scratch / name, bytes);
-  }
+  DescribedRun described = describedRun(data, size);
+  fuzz_run::scratchHolding(described.files);
 
   console() = Console();
   const std::string today = testing_support::dateKeyOf(described.today);
   const int status = fuzz_run::runFlow([&] { runCollector(today); });
 
   const testing_support::CollectOutcome expected =
-      testing_support::modelCollect(described.today, described.files);
+      testing_support::modelCollect(described.today, std::move(described.files));
   check(status == expected.status);
   check(fuzz_run::pathSeen("HEBDOMAX.DAT"));
   fuzz_run::checkFiles(expected.files);

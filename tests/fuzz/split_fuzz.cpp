@@ -33,6 +33,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 
 #include "console.h"
 #include "fuzz_run.h"
@@ -122,8 +123,9 @@ DescribedRun describedRun(const Description& description) {
   if (day.failure != 0) return run;
   std::string& file = run.dayFiles[day.name];
   file.reserve(dayRecords * kRecord + dayTail);
-  for (std::size_t n = 0; n < dayRecords; ++n) file += std::string(62, 'e') + "\r\n";
-  file += std::string(dayTail, 'p');
+  const std::string record = std::string(kRecord - 2, 'e') + "\r\n";
+  for (std::size_t n = 0; n < dayRecords; ++n) file += record;
+  file.append(dayTail, 'p');
   return run;
 }
 
@@ -135,13 +137,11 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const auto& scratch = fuzz_run::freshScratch();
-  const DescribedRun described =
+  DescribedRun described =
       describedRun(size >= 2 && data[0] == kLongRun ? longRun(data[1]) : shortRun(data, size));
-  testing_support::writeFile(scratch / "CALLER", described.log);
-  for (const auto& [name, bytes] : described.dayFiles) {
-    testing_support::writeFile(scratch / name, bytes);
-  }
+  Files before = std::move(described.dayFiles);
+  before["CALLER"] = described.log;
+  fuzz_run::scratchHolding(before);
 
   console() = Console();
   const int status = fuzz_run::runFlow([] {
@@ -150,7 +150,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   });
 
   const testing_support::SplitOutcome expected =
-      testing_support::modelSplit(described.log, described.dayFiles);
+      testing_support::modelSplit(described.log, std::move(before));
   check(status == expected.status);
   check(fuzz_run::pathSeen("CALLER"));
   fuzz_run::checkFiles(expected.files);
