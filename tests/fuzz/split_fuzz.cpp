@@ -6,7 +6,7 @@
 // status of the plain model of the split (tests/support/split_model.h).
 //
 // Most inputs describe short logs, which run quickly: a header, then a body.
-//   byte  0    any byte but 'L'
+//   byte  0    any byte ('L' too, in an input of other than two bytes)
 //   byte  1    how many times more one record of the body stands in its place
 //              (modulo 16)
 //   byte  2    which whole record of the body that is (modulo their number)
@@ -17,16 +17,19 @@
 // A missing header byte counts as 0.
 //
 // The limits of the log and of the day files take logs or day files of some
-// 32767 records, which run a thousand times slower: an input "L" followed by
-// a byte n asks for long run n (modulo 5), whatever else it holds, each a
-// single entry of the day 12-13-88 with one record after its date:
+// 32767 records, which run a thousand times slower: an input of two bytes,
+// "L" and a byte n, asks for long run n (modulo 5), each a single entry of
+// the day 12-13-88 with one record after its date:
 //   0  a log of 32767 records, the most it can hold: split whole
 //   1  a log of 32768 records: "Overflow" before anything is written
 //   2  a day file of 32767 records there before: "Overflow" at its opening
 //   3  a day file of 32766: the separator fits, the date record is refused
 //   4  a day file of 32764: filled to its last record
-// Each has its seed; since nothing else of the input counts, the fuzzer
-// keeps no more of them and spends its time on the short ones.
+// Each has its seed. Only an input of exactly two bytes asks for one, so that
+// most of the fuzzer's changes to these seeds (bytes inserted, removed, or
+// crossed with other inputs) make short runs instead of repeating a long one,
+// which finds nothing new: the fuzzer keeps no more of them and spends its
+// time on the short ones.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -138,7 +141,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   DescribedRun described =
-      describedRun(size >= 2 && data[0] == kLongRun ? longRun(data[1]) : shortRun(data, size));
+      describedRun(size == 2 && data[0] == kLongRun ? longRun(data[1]) : shortRun(data, size));
   Files before = std::move(described.dayFiles);
   before["CALLER"] = described.log;
   fuzz_run::scratchHolding(before);
