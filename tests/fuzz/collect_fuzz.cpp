@@ -48,12 +48,15 @@ struct DescribedRun {
 // then a piece of tail bytes.
 std::string fileBytes(const std::string& name, std::size_t count, std::size_t tail) {
   std::string bytes;
+  bytes.reserve(count * kRecord + tail);
   for (std::size_t n = 1; n <= count; ++n) {
-    std::string text = name + " record " + std::to_string(n);
-    text.resize(kRecord - 2, '.');
-    bytes += text + "\r\n";
+    const std::size_t start = bytes.size();
+    bytes.append(name).append(" record ").append(std::to_string(n));
+    bytes.resize(start + kRecord - 2, '.');
+    bytes.append("\r\n");
   }
-  return bytes + std::string(tail, 'p');
+  bytes.append(tail, 'p');
+  return bytes;
 }
 
 DescribedRun describedRun(const std::uint8_t* data, std::size_t size) {
