@@ -36,6 +36,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "console.h"
@@ -103,17 +104,17 @@ std::optional<std::string> firstDateKey(const std::string& log) {
 }
 
 DescribedRun describedRun(const Description& description) {
-  const std::string& body = description.body;
+  const std::string_view body = description.body;
   DescribedRun run;
   const std::size_t records = body.size() / kRecord;
   if (records == 0) {
     run.log = body;
   } else {
     const std::size_t after = (description.repeated % records + 1) * kRecord;
-    const std::string repeated = body.substr(after - kRecord, kRecord);
-    run.log = body.substr(0, after);
+    const std::string_view repeated = body.substr(after - kRecord, kRecord);
     const std::size_t more = description.repeats;
     run.log.reserve(body.size() + more * kRecord);
+    run.log = body.substr(0, after);
     for (std::size_t n = 0; n < more; ++n) run.log += repeated;
     run.log += body.substr(after);
   }
