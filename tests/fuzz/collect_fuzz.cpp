@@ -20,6 +20,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "collect_model.h"
 #include "collector.h"
@@ -47,12 +48,15 @@ struct DescribedRun {
 // then a piece of tail bytes.
 std::string fileBytes(const std::string& name, std::size_t count, std::size_t tail) {
   std::string bytes;
+  bytes.reserve(count * kRecord + tail);
   for (std::size_t n = 1; n <= count; ++n) {
-    std::string text = name + " record " + std::to_string(n);
-    text.resize(kRecord - 2, '.');
-    bytes += text + "\r\n";
+    const std::size_t start = bytes.size();
+    bytes.append(name).append(" record ").append(std::to_string(n));
+    bytes.resize(start + kRecord - 2, '.');
+    bytes.append("\r\n");
   }
-  return bytes + std::string(tail, 'p');
+  bytes.append(tail, 'p');
+  return bytes;
 }
 
 DescribedRun describedRun(const std::uint8_t* data, std::size_t size) {
@@ -81,18 +85,15 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const auto& scratch = fuzz_run::freshScratch();
-  const DescribedRun described = describedRun(data, size);
-  for (const auto& [name, bytes] : described.files) {
-    testing_support::writeFile(scratch / name, bytes);
-  }
+  DescribedRun described = describedRun(data, size);
+  fuzz_run::scratchHolding(described.files);
 
   console() = Console();
   const std::string today = testing_support::dateKeyOf(described.today);
   const int status = fuzz_run::runFlow([&] { runCollector(today); });
 
   const testing_support::CollectOutcome expected =
-      testing_support::modelCollect(described.today, described.files);
+      testing_support::modelCollect(described.today, std::move(described.files));
   check(status == expected.status);
   check(fuzz_run::pathSeen("HEBDOMAX.DAT"));
   fuzz_run::checkFiles(expected.files);

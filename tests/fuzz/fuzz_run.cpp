@@ -4,10 +4,10 @@
 #include <unistd.h>
 
 #include <optional>
-#include <set>
 #include <string_view>
 #include <vector>
 
+#include "open_directory.h"
 #include "record_file.h"
 #include "run_end.h"
 #include "scratch.h"
@@ -20,14 +20,52 @@ namespace fs = std::filesystem;
 // Removed with everything in it when the fuzzer exits.
 std::optional<testing_support::ScratchDirectory> scratchParent;
 fs::path scratch;  // the flow's current directory, alone in scratchParent
+// Both held open, and closed before the scratch goes.
+std::optional<OpenDirectory> parentDirectory;
+std::optional<OpenDirectory> scratchDirectory;
 int startingDirectory = -1;
-std::set<fs::path> seen;  // the paths of this flow, normalised
+
+// The paths of this flow, relative to the scratch directory, normalised.
+StringList seen;
+// The names that the last input left in the scratch directory, where the
+// checks of its files found them.
+StringList leftBehind;
+bool leftBehindKnown = false;
+StringList listed;  // of a listing, and the ordinary files among them
+StringList listedFiles;
 
 std::vector<char*> arguments;
 std::string artifactPrefix;
 
 void leaveScratch() {
   if (startingDirectory >= 0) (void)::fchdir(startingDirectory);
+}
+
+// The names in the scratch directory that paths of flows mostly are: "." and a
+// name in it, alone or after "./", taken as relative without allocating.
+bool plainlyInside(std::string_view path, std::string& relative) {
+  if (path == ".") {
+    relative = path;
+    return true;
+  }
+  if (path.starts_with("./")) path.remove_prefix(2);
+  if (path.empty() || path == "." || path == ".." || path.find('/') != std::string_view::npos) {
+    return false;
+  }
+  relative = path;
+  return true;
+}
+
+// The path relative to the scratch directory, normalised; false when it lies
+// outside. Relative paths are taken from the flow's current directory, the
+// scratch.
+bool insideScratch(std::string_view path, std::string& relative) {
+  if (plainlyInside(path, relative)) return true;
+  const fs::path normal = (scratch / path).lexically_normal();
+  const fs::path inside = normal.lexically_relative(scratch);
+  if (inside.empty() || *inside.begin() == "..") return false;
+  relative = inside.native();
+  return true;
 }
 
 }  // namespace
@@ -37,6 +75,9 @@ void initialize(int* argc, char*** argv) {
   scratchParent.emplace();
   fs::create_directory(scratchParent->path() / "work");
   scratch = fs::canonical(scratchParent->path() / "work");
+  parentDirectory.emplace(scratchParent->path());
+  scratchDirectory.emplace(scratch);
+  leftBehindKnown = true;  // nothing yet
   // The reports of failing runs would drown the fuzzer's own output.
   const int null = ::open("/dev/null", O_WRONLY);
   ::dup2(null, STDOUT_FILENO);
@@ -53,8 +94,17 @@ void initialize(int* argc, char*** argv) {
   *argv = arguments.data();
 }
 
-const fs::path& freshScratch() {
-  for (const auto& entry : fs::directory_iterator(scratch)) fs::remove_all(entry.path());
+const fs::path& scratchHolding(const testing_support::Files& files) {
+  if (leftBehindKnown) {
+    for (std::size_t n = 0; n < leftBehind.size(); ++n) {
+      if (!files.contains(leftBehind[n])) check(scratchDirectory->remove(leftBehind[n]));
+    }
+  } else {
+    scratchDirectory->list(listed, listedFiles);
+    for (std::size_t n = 0; n < listed.size(); ++n) fs::remove_all(scratch / listed[n]);
+  }
+  for (const auto& [name, bytes] : files) check(scratchDirectory->write(name, bytes));
+  leftBehindKnown = false;  // until the checks of the flow's files
   return scratch;
 }
 
@@ -74,19 +124,25 @@ int runFlow(const std::function<void()>& flow) {
   (void)records::closeAllReporting();
   records::unlockWorkingDirectory();
   leaveScratch();
-  check(testing_support::namesIn(scratchParent->path()) == std::set<std::string>{"work"});
+  parentDirectory->list(listed, listedFiles);
+  check(listed.size() == 1 && listed[0] == "work");
   return status;
 }
 
 bool pathSeen(const std::string& relative) {
-  return seen.contains(scratch / relative);
+  static std::string normal;
+  return insideScratch(relative, normal) && seen.contains(normal);
 }
 
 void checkFiles(const testing_support::Files& expected) {
-  std::set<std::string> names;
-  for (const auto& [name, bytes] : expected) names.insert(name);
-  check(testing_support::namesIn(scratch) == names);
-  check(testing_support::filesIn(scratch) == expected);
+  scratchDirectory->list(listed, listedFiles);
+  // The names of a directory differ from one another.
+  check(listed.size() == expected.size() && listedFiles.size() == listed.size());
+  for (std::size_t n = 0; n < listed.size(); ++n) check(expected.contains(listed[n]));
+  for (const auto& [name, bytes] : expected) check(scratchDirectory->holds(name, bytes));
+  leftBehind.clear();
+  for (std::size_t n = 0; n < listed.size(); ++n) leftBehind.added() = listed[n];
+  leftBehindKnown = true;
 }
 
 void check(bool condition) {
@@ -96,11 +152,7 @@ void check(bool condition) {
 }
 
 void observePath(const std::string& path) {
-  // Relative paths are taken from the flow's current directory, the scratch.
-  const fs::path normal = (scratch / path).lexically_normal();
-  const fs::path inside = normal.lexically_relative(scratch);
-  check(!inside.empty() && *inside.begin() != "..");
-  seen.insert(normal);
+  check(insideScratch(path, seen.added()));
 }
 
 }  // namespace fuzz_run

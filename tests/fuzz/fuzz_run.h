@@ -22,8 +22,11 @@ namespace fuzz_run {
 // directory as the place of failing inputs, unless the command line names one.
 void initialize(int* argc, char*** argv);
 
-// The scratch directory as the flow sees it (links resolved), emptied.
-const std::filesystem::path& freshScratch();
+// Makes the scratch directory hold exactly these files, byte for byte, and
+// returns it as the flow sees it (links resolved). Of what the last input
+// left there, the files named again are written anew in place and the rest
+// removed, which costs less than removing all and making them again.
+const std::filesystem::path& scratchHolding(const testing_support::Files& files);
 
 // Runs the flow in the scratch directory, ended the bare way, and returns its
 // status: the failure code, or 0 for a normal end. The files it left open
@@ -31,7 +34,7 @@ const std::filesystem::path& freshScratch();
 int runFlow(const std::function<void()>& flow);
 
 // Whether the flow handed the file system the path, relative to the scratch
-// directory.
+// directory (both taken in their normal form: "./CALLER" is "CALLER").
 bool pathSeen(const std::string& relative);
 
 // Checks that the scratch directory holds exactly these files, byte for byte,

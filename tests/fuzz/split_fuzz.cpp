@@ -6,7 +6,7 @@
 // status of the plain model of the split (tests/support/split_model.h).
 //
 // Most inputs describe short logs, which run quickly: a header, then a body.
-//   byte  0    any byte but 'L'
+//   byte  0    any byte ('L' too, in an input of other than two bytes)
 //   byte  1    how many times more one record of the body stands in its place
 //              (modulo 16)
 //   byte  2    which whole record of the body that is (modulo their number)
@@ -17,22 +17,27 @@
 // A missing header byte counts as 0.
 //
 // The limits of the log and of the day files take logs or day files of some
-// 32767 records, which run a thousand times slower: an input "L" followed by
-// a byte n asks for long run n (modulo 5), whatever else it holds, each a
-// single entry of the day 12-13-88 with one record after its date:
+// 32767 records, which run a thousand times slower: an input of two bytes,
+// "L" and a byte n, asks for long run n (modulo 5), each a single entry of
+// the day 12-13-88 with one record after its date:
 //   0  a log of 32767 records, the most it can hold: split whole
 //   1  a log of 32768 records: "Overflow" before anything is written
 //   2  a day file of 32767 records there before: "Overflow" at its opening
 //   3  a day file of 32766: the separator fits, the date record is refused
 //   4  a day file of 32764: filled to its last record
-// Each has its seed; since nothing else of the input counts, the fuzzer
-// keeps no more of them and spends its time on the short ones.
+// Each has its seed. Only an input of exactly two bytes asks for one, so that
+// most of the fuzzer's changes to these seeds (bytes inserted, removed, or
+// crossed with other inputs) make short runs instead of repeating a long one,
+// which finds nothing new: the fuzzer keeps no more of them and spends its
+// time on the short ones.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "console.h"
 #include "fuzz_run.h"
@@ -99,17 +104,17 @@ std::optional<std::string> firstDateKey(const std::string& log) {
 }
 
 DescribedRun describedRun(const Description& description) {
-  const std::string& body = description.body;
+  const std::string_view body = description.body;
   DescribedRun run;
   const std::size_t records = body.size() / kRecord;
   if (records == 0) {
     run.log = body;
   } else {
     const std::size_t after = (description.repeated % records + 1) * kRecord;
-    const std::string repeated = body.substr(after - kRecord, kRecord);
-    run.log = body.substr(0, after);
+    const std::string_view repeated = body.substr(after - kRecord, kRecord);
     const std::size_t more = description.repeats;
     run.log.reserve(body.size() + more * kRecord);
+    run.log = body.substr(0, after);
     for (std::size_t n = 0; n < more; ++n) run.log += repeated;
     run.log += body.substr(after);
   }
@@ -122,8 +127,9 @@ DescribedRun describedRun(const Description& description) {
   if (day.failure != 0) return run;
   std::string& file = run.dayFiles[day.name];
   file.reserve(dayRecords * kRecord + dayTail);
-  for (std::size_t n = 0; n < dayRecords; ++n) file += std::string(62, 'e') + "\r\n";
-  file += std::string(dayTail, 'p');
+  const std::string record = std::string(kRecord - 2, 'e') + "\r\n";
+  for (std::size_t n = 0; n < dayRecords; ++n) file += record;
+  file.append(dayTail, 'p');
   return run;
 }
 
@@ -135,13 +141,11 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const auto& scratch = fuzz_run::freshScratch();
-  const DescribedRun described =
-      describedRun(size >= 2 && data[0] == kLongRun ? longRun(data[1]) : shortRun(data, size));
-  testing_support::writeFile(scratch / "CALLER", described.log);
-  for (const auto& [name, bytes] : described.dayFiles) {
-    testing_support::writeFile(scratch / name, bytes);
-  }
+  DescribedRun described =
+      describedRun(size == 2 && data[0] == kLongRun ? longRun(data[1]) : shortRun(data, size));
+  Files before = std::move(described.dayFiles);
+  before["CALLER"] = described.log;
+  fuzz_run::scratchHolding(before);
 
   console() = Console();
   const int status = fuzz_run::runFlow([] {
@@ -150,7 +154,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   });
 
   const testing_support::SplitOutcome expected =
-      testing_support::modelSplit(described.log, described.dayFiles);
+      testing_support::modelSplit(described.log, std::move(before));
   check(status == expected.status);
   check(fuzz_run::pathSeen("CALLER"));
   fuzz_run::checkFiles(expected.files);

@@ -54,33 +54,35 @@ DayFileName dayFileName(std::string_view key) {
 SplitOutcome modelSplit(const std::string& log, Files dayFiles) {
   SplitOutcome outcome{std::move(dayFiles), 0};
   outcome.files["CALLER"] = log;
+  auto failed = [&outcome](int status) { return SplitOutcome{std::move(outcome.files), status}; };
   const std::size_t count = log.size() / kRecord;
-  if (count > kMaxRecords) return {outcome.files, kOverflow};
-  auto text = [&](std::size_t n) { return log.substr(n * kRecord, kText); };
+  if (count > kMaxRecords) return failed(kOverflow);
+  // Views into the log: the fuzz target runs the model on logs of 32767 records.
+  auto text = [&](std::size_t n) { return std::string_view(log).substr(n * kRecord, kText); };
 
   std::size_t n = 0;
   while (n < count && !isSeparator(text(n))) ++n;
   while (n < count) {
-    const std::string separator = text(n++);
+    const std::string_view separator = text(n++);
     if (n == count) break;  // a separator as the last record starts no entry
-    const std::string date = text(n++);
+    const std::string_view date = text(n++);
     const DayFileName day = dayFileName(date.substr(0, kKey));
-    if (day.failure != 0) return {outcome.files, day.failure};
+    if (day.failure != 0) return failed(day.failure);
     std::string& file = outcome.files[day.name];
     std::size_t records = file.size() / kRecord;
-    if (records >= kMaxRecords) return {outcome.files, kOverflow};
+    if (records >= kMaxRecords) return failed(kOverflow);
     file.resize(records * kRecord);  // the entry overwrites a trailing piece
     // Past record 32767 the record number is no longer valid.
-    auto append = [&](const std::string& record) {
+    auto append = [&](std::string_view record) {
       if (records == kMaxRecords) return false;
-      file += record + "\r\n";
+      file.append(record).append("\r\n");
       ++records;
       return true;
     };
     append(separator);
-    if (!append(date)) return {outcome.files, kBadRecordNumber};
+    if (!append(date)) return failed(kBadRecordNumber);
     for (; n < count && !isSeparator(text(n)); ++n) {
-      if (!append(text(n))) return {outcome.files, kBadRecordNumber};
+      if (!append(text(n))) return failed(kBadRecordNumber);
     }
   }
   return outcome;
