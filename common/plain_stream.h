@@ -14,6 +14,7 @@ class PlainStream final : public TerminalOutput {
   PlainStream(int handle, Characters characters) : out_(handle), glyphs_(characters) {}
 
   void showModel(ModelRows) override {}
+  bool drawsFromModel() const override { return false; }
   bool keepsWholeWindow() const override { return true; }
 
   void started() override {}

@@ -31,6 +31,8 @@ class Terminal {
   // Whether the console's scroll window stays the whole screen.
   bool keepsWholeWindow() const { return output_->keepsWholeWindow(); }
   void showModel(ModelRows rows) { output_->showModel(std::move(rows)); }
+  // Whether the model's cells are ever drawn from (a plain stream: never).
+  bool drawsFromModel() const { return output_->drawsFromModel(); }
 
   // What the console tells its terminal (terminal_output.h).
   void started() { output_->started(); }

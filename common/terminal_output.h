@@ -15,6 +15,9 @@ class TerminalOutput {
   // screen row, for a row the terminal must draw from the model itself.
   using ModelRows = std::function<std::string_view(int row)>;
   virtual void showModel(ModelRows rows) = 0;
+  // Whether the output ever draws from the model; a console on one that
+  // never does need not keep its cells.
+  virtual bool drawsFromModel() const = 0;
 
   // Whether the console's scroll window stays the whole screen, so that
   // lines simply follow each other.
