@@ -32,6 +32,9 @@ struct SplitRun {
   std::string dateKey;
   std::int16_t nextDayRecord = 0;
   records::Field logText, logTerminator, dayText, dayTerminator;
+  // The log's text field in its slot's buffer, which every read refills; the
+  // log stays open for the whole split.
+  std::string_view logTextView;
 };
 
 SplitRun run;
@@ -53,7 +56,7 @@ bool readNextLogRecord(std::string_view& into) {
   ++run.logRecordNumber;
   if (run.logRecordNumber > run.logRecordCount) return false;
   records::readRecord(kLogSlot, run.logRecordNumber);
-  into = records::fieldText(run.logText);
+  into = run.logTextView;
   return true;
 }
 
@@ -118,6 +121,7 @@ void splitLog() {
   auto [text, terminator] = records::defineFields(kLogSlot, {kTextWidth, kTerminatorWidth});
   run.logText = text;
   run.logTerminator = terminator;
+  run.logTextView = records::fieldText(run.logText);
   run.logRecordNumber = 0;
   run.logRecordCount = records::recordCount(kLogSlot);
   run.lineEndText = "\r\n";
