@@ -71,14 +71,16 @@ void Console::scrollWindow() {
   if (terminal_) terminal_->windowScrolled(windowTop_, windowBottom_);
 }
 
-void Console::lineEnd() {
+bool Console::moveToNextRow() {
   cursorColumn_ = 1;
   if (cursorRow_ == kLabelRow && windowBottom_ < kLabelRow) cursorRow_ = windowBottom_;
-  if (cursorRow_ == windowBottom_) {
-    scrollWindow();
-  } else {
-    ++cursorRow_;
-  }
+  if (cursorRow_ == windowBottom_) return true;
+  ++cursorRow_;
+  return false;
+}
+
+void Console::lineEnd() {
+  if (moveToNextRow()) scrollWindow();
   if (terminal_) terminal_->lineEnded();
 }
 
@@ -178,6 +180,13 @@ void Console::printLine(std::string_view text) {
   // The echo's line, from column 1 and without a control code, in one piece:
   // what print would do with it.
   if (cursorColumn_ == 1 && text.size() <= kColumns && printableRun(text) == text.size()) {
+    if (wholeWindowOnly_ && !cellsKept_) {
+      // A plain stream: the line and its end in one notice; no cells to
+      // write, and a scroll it takes no notice of.
+      terminal_->lineWritten(cursorRow_, text);
+      moveToNextRow();
+      return;
+    }
     if (!text.empty()) writeRun(text);
   } else {
     print(text);

@@ -105,6 +105,7 @@ class Console {
 
  private:
   void markScreenUsed();  // at the first operation on the screen, the terminal starts
+  bool moveToNextRow();   // column 1 of the next row; true where the window must scroll instead
   void lineEnd();
   void scrollWindow();
   void blankRows(int first, int last);

@@ -46,6 +46,7 @@ class Terminal {
   void rowsBlanked(int first, int last) { output_->rowsBlanked(first, last); }
   void windowScrolled(int top, int bottom) { output_->windowScrolled(top, bottom); }
   void lineEnded() { output_->lineEnded(); }
+  void lineWritten(int row, std::string_view codes) { output_->lineWritten(row, codes); }
   void cursorPlaced() { output_->cursorPlaced(); }
   void bell() { output_->bell(); }
   void restored(int cursorRow, int cursorColumn) { output_->restored(cursorRow, cursorColumn); }
