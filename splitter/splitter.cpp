@@ -1,5 +1,6 @@
 #include "splitter.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -61,7 +62,7 @@ bool readNextLogRecord(std::string_view& into) {
 }
 
 void openDayFile() {
-  if (run.dateKey.find_first_of("/\\") != std::string::npos) {
+  if (std::ranges::any_of(run.dateKey, [](char c) { return c == '/' || c == '\\'; })) {
     // A key names a file in the current directory and nowhere else.
     fatalError(failure::kBadFileName, CallSite::current(), {run.dateKey});
   }
