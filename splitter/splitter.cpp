@@ -30,7 +30,7 @@ struct SplitRun {
   std::string_view currentRecordText;
   std::string separatorText;  // kept across the read of its date record
   std::string_view dateRecordText;
-  std::string dateKey;
+  std::string_view dateKey;  // in the date record's text, until the next read
   std::int16_t nextDayRecord = 0;
   records::Field logText, logTerminator, dayText, dayTerminator;
   // The log's text field in its slot's buffer, which every read refills; the
