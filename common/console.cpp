@@ -25,6 +25,7 @@ Console::Console(Terminal* terminal, bool colourAtStart)
 void Console::attach(Terminal* terminal) {
   terminal_ = terminal;
   wholeWindowOnly_ = terminal != nullptr && terminal->keepsWholeWindow();
+  cellsKept_ = terminal == nullptr || terminal->drawsFromModel();
   if (terminal_) terminal_->showModel([this](int row) { return rowCodes(row); });
 }
 
@@ -46,9 +47,11 @@ void Console::moveCursor(int row, int column) {
 }
 
 void Console::blankRows(int first, int last) {
-  for (int row = first; row <= last; ++row) {
-    rowAt(row).codes.fill(' ');
-    rowAt(row).attributes.fill(blankAttribute_);
+  if (cellsKept_) {
+    for (int row = first; row <= last; ++row) {
+      rowAt(row).codes.fill(' ');
+      rowAt(row).attributes.fill(blankAttribute_);
+    }
   }
   if (terminal_) terminal_->rowsBlanked(first, last);
 }
@@ -56,31 +59,37 @@ void Console::blankRows(int first, int last) {
 void Console::scrollWindow() {
   // The window's top row, blanked, comes in at its bottom; the echo of a long
   // log does this for every line.
-  const std::uint8_t top = rowOrder_[windowTop_ - 1];
-  std::memmove(&rowOrder_[windowTop_ - 1], &rowOrder_[windowTop_],
-               static_cast<std::size_t>(windowBottom_ - windowTop_));
-  rowOrder_[windowBottom_ - 1] = top;
-  Row& blank = rows_[top];
-  std::memset(blank.codes.data(), ' ', kColumns);
-  std::memset(blank.attributes.data(), blankAttribute_, kColumns);
+  if (cellsKept_) {
+    const std::uint8_t top = rowOrder_[windowTop_ - 1];
+    std::memmove(&rowOrder_[windowTop_ - 1], &rowOrder_[windowTop_],
+                 static_cast<std::size_t>(windowBottom_ - windowTop_));
+    rowOrder_[windowBottom_ - 1] = top;
+    Row& blank = rows_[top];
+    std::memset(blank.codes.data(), ' ', kColumns);
+    std::memset(blank.attributes.data(), blankAttribute_, kColumns);
+  }
   if (terminal_) terminal_->windowScrolled(windowTop_, windowBottom_);
 }
 
-void Console::lineEnd() {
+bool Console::moveToNextRow() {
   cursorColumn_ = 1;
   if (cursorRow_ == kLabelRow && windowBottom_ < kLabelRow) cursorRow_ = windowBottom_;
-  if (cursorRow_ == windowBottom_) {
-    scrollWindow();
-  } else {
-    ++cursorRow_;
-  }
+  if (cursorRow_ == windowBottom_) return true;
+  ++cursorRow_;
+  return false;
+}
+
+void Console::lineEnd() {
+  if (moveToNextRow()) scrollWindow();
   if (terminal_) terminal_->lineEnded();
 }
 
 void Console::writeCharacter(std::uint8_t code) {
   if (cursorColumn_ > kColumns) lineEnd();
-  rowAt(cursorRow_).codes[cursorColumn_ - 1] = code;
-  rowAt(cursorRow_).attributes[cursorColumn_ - 1] = attribute_;
+  if (cellsKept_) {
+    rowAt(cursorRow_).codes[cursorColumn_ - 1] = code;
+    rowAt(cursorRow_).attributes[cursorColumn_ - 1] = attribute_;
+  }
   if (terminal_) terminal_->cellWritten(cursorRow_, cursorColumn_, code);
   ++cursorColumn_;
 }
@@ -157,9 +166,11 @@ void Console::print(std::string_view text) {
 }
 
 void Console::writeRun(std::string_view codes) {
-  Row& row = rowAt(cursorRow_);
-  std::memcpy(&row.codes[cursorColumn_ - 1], codes.data(), codes.size());
-  std::memset(&row.attributes[cursorColumn_ - 1], attribute_, codes.size());
+  if (cellsKept_) {
+    Row& row = rowAt(cursorRow_);
+    std::memcpy(&row.codes[cursorColumn_ - 1], codes.data(), codes.size());
+    std::memset(&row.attributes[cursorColumn_ - 1], attribute_, codes.size());
+  }
   if (terminal_) terminal_->cellsWritten(cursorRow_, cursorColumn_, codes);
   cursorColumn_ += static_cast<int>(codes.size());
 }
@@ -169,6 +180,13 @@ void Console::printLine(std::string_view text) {
   // The echo's line, from column 1 and without a control code, in one piece:
   // what print would do with it.
   if (cursorColumn_ == 1 && text.size() <= kColumns && printableRun(text) == text.size()) {
+    if (wholeWindowOnly_ && !cellsKept_) {
+      // A plain stream: the line and its end in one notice; no cells to
+      // write, and a scroll it takes no notice of.
+      terminal_->lineWritten(cursorRow_, text);
+      moveToNextRow();
+      return;
+    }
     if (!text.empty()) writeRun(text);
   } else {
     print(text);

@@ -4,7 +4,9 @@
 // This is the model only. Every operation changes the cells, the cursor and
 // the window here, and tells the attached Terminal (terminal.h) what changed;
 // the terminal alone knows how to show it. A console with no terminal is a
-// pure model, which is how the tests drive it.
+// pure model, which is how the tests drive it. A terminal that never draws
+// from the model (a plain stream) needs no cells: the console attached to one
+// keeps its cursor and window only, and its cells stay as they were.
 //
 // Rows and columns count from 1. Column 81 is a state of its own: column 80
 // of the row has been written and the next character goes to the next line;
@@ -56,7 +58,8 @@ class Console {
   explicit Console(Terminal* terminal = nullptr, bool colourAtStart = true);
 
   // Shows the console on the terminal (none: a pure model); whether its
-  // window stays the whole screen, as on a plain stream, is settled here, once.
+  // window stays the whole screen, and whether it keeps its cells, as on a
+  // plain stream it does neither, is settled here, once.
   void attach(Terminal* terminal);
 
   // Mode 0 only (else 5); a change of the colour switch blanks the screen, window rows 1-24.
@@ -102,6 +105,7 @@ class Console {
 
  private:
   void markScreenUsed();  // at the first operation on the screen, the terminal starts
+  bool moveToNextRow();   // column 1 of the next row; true where the window must scroll instead
   void lineEnd();
   void scrollWindow();
   void blankRows(int first, int last);
@@ -134,6 +138,7 @@ class Console {
   bool cursorVisible_ = false;
   Terminal* terminal_ = nullptr;
   bool wholeWindowOnly_ = false;  // the terminal keeps the whole window: it never moves
+  bool cellsKept_ = true;         // false where nothing ever reads them back
 };
 
 // The one console of the run, attached to the standard output's terminal by

@@ -8,9 +8,6 @@
 
 namespace {
 
-constexpr std::size_t kFlushBytes = 4096;
-// Room for a full piece and the line that made it full, mostly.
-constexpr std::size_t kFirstCapacity = 2 * kFlushBytes;
 constexpr std::uint64_t kFlushIntervalMs = 50;
 
 // Milliseconds of a monotonic clock, modulo 2^64: only differences count, and
@@ -44,12 +41,8 @@ void OutputBuffer::grow(std::size_t more) {
   capacity_ = capacity;
 }
 
-void OutputBuffer::flushWhenFull() {
-  if (size_ >= kFlushBytes) flush();
-}
-
-void OutputBuffer::flushWhenDue() {
-  if (size_ >= kFlushBytes || nowMs() - lastFlush_ >= kFlushIntervalMs) flush();
+bool OutputBuffer::intervalPassed() const {
+  return nowMs() - lastFlush_ >= kFlushIntervalMs;
 }
 
 void OutputBuffer::flush() {

@@ -23,14 +23,23 @@ class OutputBuffer {
   void add(char byte) { add(std::string_view(&byte, 1)); }
 
   // Written once enough has been gathered for one large write.
-  void flushWhenFull();
+  void flushWhenFull() {
+    if (size_ >= kFlushBytes) flush();
+  }
   // Written when full, or when the last write is 50 ms ago: at a line's end.
-  void flushWhenDue();
+  void flushWhenDue() {
+    if (size_ >= kFlushBytes || intervalPassed()) flush();
+  }
   void flush();
   // Bytes straight to the handle, unbuffered, after what is pending.
   void writeDirect(std::string_view bytes);
 
  private:
+  static constexpr std::size_t kFlushBytes = 4096;
+  // Room for a full piece and the line that made it full, mostly.
+  static constexpr std::size_t kFirstCapacity = 2 * kFlushBytes;
+
+  bool intervalPassed() const;  // since the last write
   void grow(std::size_t more);
 
   int handle_;

@@ -12,6 +12,15 @@ void PlainStream::lineEnded() {
   out_.flushWhenDue();
 }
 
+void PlainStream::lineWritten(int /*row*/, std::string_view codes) {
+  // cellsWritten and lineEnded, without the calls between.
+  glyphs_.put(out_, codes);
+  out_.flushWhenFull();
+  out_.add("\r\n");
+  lineOpen_ = false;
+  out_.flushWhenDue();
+}
+
 void PlainStream::cursorPlaced() {
   if (!lineOpen_) return;
   out_.add("\r\n");

@@ -14,6 +14,7 @@ class PlainStream final : public TerminalOutput {
   PlainStream(int handle, Characters characters) : out_(handle), glyphs_(characters) {}
 
   void showModel(ModelRows) override {}
+  bool drawsFromModel() const override { return false; }
   bool keepsWholeWindow() const override { return true; }
 
   void started() override {}
@@ -21,6 +22,7 @@ class PlainStream final : public TerminalOutput {
   void rowsBlanked(int, int) override {}
   void windowScrolled(int, int) override {}
   void lineEnded() override;
+  void lineWritten(int row, std::string_view codes) override;
   void cursorPlaced() override;
   void bell() override;
   void restored(int cursorRow, int cursorColumn) override;

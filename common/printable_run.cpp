@@ -23,11 +23,32 @@ std::uint64_t controlMarks(const char* at) {
 }
 
 #if defined(__SSE2__)
+// The top three bits of each of the sixteen characters at the pointer: a
+// zero byte marks a control code.
+__m128i topBits16(const char* at) {
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+  return _mm_and_si128(bytes, _mm_set1_epi8(static_cast<char>(0xE0)));
+}
+
+// Bit i set where byte i of the sixteen is zero.
+unsigned zeroMask16(__m128i bytes) {
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128())));
+}
+
 // Bit i set when character i of the sixteen at the pointer is a control code.
 unsigned controlMask16(const char* at) {
-  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-  const __m128i top = _mm_and_si128(bytes, _mm_set1_epi8(static_cast<char>(0xE0)));
-  return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(top, _mm_setzero_si128())));
+  return zeroMask16(topBits16(at));
+}
+
+// Whether a text of sixteen characters or more holds no control code: the
+// least top bits of all its pieces of sixteen, the last one overlapping,
+// tested once.
+bool allPrintable(const char* at, std::size_t size) {
+  __m128i least = topBits16(at + size - 16);
+  for (std::size_t piece = 0; piece + 16 < size; piece += 16) {
+    least = _mm_min_epu8(least, topBits16(at + piece));
+  }
+  return zeroMask16(least) == 0;
 }
 #endif
 
@@ -38,6 +59,8 @@ std::size_t printableRun(std::string_view text) {
   const std::size_t size = text.size();
   std::size_t run = 0;
 #if defined(__SSE2__)
+  // Most texts hold no control code: one test settles them.
+  if (size >= 16 && allPrintable(at, size)) return size;
   for (; run + 16 <= size; run += 16) {
     if (const unsigned mask = controlMask16(at + run); mask != 0) {
       return run + static_cast<std::size_t>(std::countr_zero(mask));

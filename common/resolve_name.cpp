@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <vector>
 
 #include "failure.h"
@@ -12,10 +13,15 @@ constexpr std::array<std::string_view, 9> kDeviceWords{"KYBD", "SCRN", "CONS", "
                                                        "LPT1", "LPT2", "LPT3", "PIPE"};
 constexpr std::string_view kRefused = "\"+,:;<=>[]|";
 
-// Whether a character is one of kRefused, without a search for each.
-constexpr std::array<bool, 256> kRefusedTable = [] {
-  std::array<bool, 256> table{};
-  for (char c : kRefused) table[static_cast<unsigned char>(c)] = true;
+// What a character is to a level, without a search for each: a control
+// code or one of kRefused is refused, a wildcard allowed where wildcards are.
+enum class LevelCharacter : std::uint8_t { kPlain, kWildcard, kForbidden };
+constexpr std::array<LevelCharacter, 256> kLevelCharacters = [] {
+  std::array<LevelCharacter, 256> table{};
+  for (int c = 0; c < 32; ++c) table[static_cast<std::size_t>(c)] = LevelCharacter::kForbidden;
+  for (char c : kRefused) table[static_cast<unsigned char>(c)] = LevelCharacter::kForbidden;
+  table['*'] = LevelCharacter::kWildcard;
+  table['?'] = LevelCharacter::kWildcard;
   return table;
 }();
 constexpr std::size_t kMaxExtension = 3;
@@ -45,18 +51,27 @@ std::vector<std::string> splitLevels(std::string_view path) {
   return levels;
 }
 
-// Checks one level of the name (already upper-cased) and cuts its extension.
-int checkLevel(std::string& level, bool wildcardsAllowed) {
-  for (char c : level) {
-    auto byte = static_cast<unsigned char>(c);
-    if (byte < 32 || kRefusedTable[byte]) return failure::kBadFileName;
-    if ((c == '*' || c == '?') && !wildcardsAllowed) return failure::kBadFileName;
+// Checks one level of a name (already upper-cased), the text from `from` on,
+// and cuts its extension.
+int checkLevel(std::string& text, std::size_t from, bool wildcardsAllowed) {
+  std::size_t dot = std::string::npos;
+  std::size_t dots = 0;
+  for (std::size_t at = from; at < text.size(); ++at) {
+    switch (kLevelCharacters[static_cast<unsigned char>(text[at])]) {
+      case LevelCharacter::kForbidden:
+        return failure::kBadFileName;
+      case LevelCharacter::kWildcard:
+        if (!wildcardsAllowed) return failure::kBadFileName;
+        break;
+      case LevelCharacter::kPlain:
+        if (text[at] == '.' && dots++ == 0) dot = at;
+        break;
+    }
   }
-  if (level.front() == '.') return failure::kBadFileName;  // ".X", "..X", "..."
-  std::size_t dot = level.find('.');
-  if (dot == std::string::npos) return 0;
-  if (level.find('.', dot + 1) != std::string::npos) return failure::kBadFileName;
-  if (level.size() - dot - 1 > kMaxExtension) level.resize(dot + 1 + kMaxExtension);
+  if (text[from] == '.') return failure::kBadFileName;  // ".X", "..X", "..."
+  if (dots == 0) return 0;
+  if (dots > 1) return failure::kBadFileName;
+  if (text.size() - dot - 1 > kMaxExtension) text.resize(dot + 1 + kMaxExtension);
   return 0;
 }
 
@@ -104,7 +119,7 @@ ResolvedName resolveName(std::string_view name, NameUse use, std::string_view cu
       continue;
     }
     const bool last = i + 1 == nameLevels.size();
-    if (int code = checkLevel(level, use == NameUse::kDelete && last)) return {code, false, {}};
+    if (int code = checkLevel(level, 0, use == NameUse::kDelete && last)) return {code, false, {}};
     levels.push_back(std::move(level));
   }
 
@@ -123,12 +138,14 @@ std::optional<ResolvedName> resolveInside(std::string_view name, NameUse use) {
     if ((use == NameUse::kOpen && isDeviceWord(name)) || (name.size() >= 2 && name[1] == ':')) {
       return std::nullopt;
     }
-    std::string level(name);
-    for (char& c : level) c = upper(c);
-    if (checkLevel(level, use == NameUse::kDelete) != 0 || level.size() + 1 > kMaxResolvedName) {
+    // "./" and the level, upper-cased, in one piece.
+    std::string path(name.size() + 2, '/');
+    path[0] = '.';
+    std::transform(name.begin(), name.end(), path.begin() + 2, upper);
+    if (checkLevel(path, 2, use == NameUse::kDelete) != 0 || path.size() - 1 > kMaxResolvedName) {
       return std::nullopt;
     }
-    return ResolvedName{0, false, "./" + level};
+    return ResolvedName{0, false, std::move(path)};
   }
   // Resolved from ".", the path begins "./" unless the name climbs above it
   // or names it itself.

@@ -20,6 +20,7 @@ class ScreenOutput final : public TerminalOutput {
   ScreenOutput& operator=(const ScreenOutput&) = delete;
 
   void showModel(ModelRows rows) override { painter_.showModel(std::move(rows)); }
+  bool drawsFromModel() const override { return true; }
   bool keepsWholeWindow() const override { return false; }
 
   void started() override;

@@ -31,6 +31,8 @@ class Terminal {
   // Whether the console's scroll window stays the whole screen.
   bool keepsWholeWindow() const { return output_->keepsWholeWindow(); }
   void showModel(ModelRows rows) { output_->showModel(std::move(rows)); }
+  // Whether the model's cells are ever drawn from (a plain stream: never).
+  bool drawsFromModel() const { return output_->drawsFromModel(); }
 
   // What the console tells its terminal (terminal_output.h).
   void started() { output_->started(); }
@@ -44,6 +46,7 @@ class Terminal {
   void rowsBlanked(int first, int last) { output_->rowsBlanked(first, last); }
   void windowScrolled(int top, int bottom) { output_->windowScrolled(top, bottom); }
   void lineEnded() { output_->lineEnded(); }
+  void lineWritten(int row, std::string_view codes) { output_->lineWritten(row, codes); }
   void cursorPlaced() { output_->cursorPlaced(); }
   void bell() { output_->bell(); }
   void restored(int cursorRow, int cursorColumn) { output_->restored(cursorRow, cursorColumn); }

@@ -15,6 +15,9 @@ class TerminalOutput {
   // screen row, for a row the terminal must draw from the model itself.
   using ModelRows = std::function<std::string_view(int row)>;
   virtual void showModel(ModelRows rows) = 0;
+  // Whether the output ever draws from the model; a console on one that
+  // never does need not keep its cells.
+  virtual bool drawsFromModel() const = 0;
 
   // Whether the console's scroll window stays the whole screen, so that
   // lines simply follow each other.
@@ -28,6 +31,14 @@ class TerminalOutput {
   virtual void rowsBlanked(int first, int last) = 0;
   virtual void windowScrolled(int top, int bottom) = 0;
   virtual void lineEnded() = 0;
+  // A line written from column 1 and then ended, in one notice: sent only to
+  // an output that keeps the whole window and never draws from the model,
+  // which takes no notice of the window's scrolling. The echo of a long log
+  // sends one a record.
+  virtual void lineWritten(int row, std::string_view codes) {
+    cellsWritten(row, 1, codes);
+    lineEnded();
+  }
   virtual void cursorPlaced() = 0;
   virtual void bell() = 0;
   virtual void restored(int cursorRow, int cursorColumn) = 0;

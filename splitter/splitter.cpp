@@ -1,5 +1,6 @@
 #include "splitter.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -25,12 +26,16 @@ struct SplitRun {
   std::int32_t logRecordNumber = 0;  // last record read or tried; reaches count + 1
   std::int16_t logRecordCount = 0;
   std::string lineEndText;
-  std::string currentRecordText;
-  std::string separatorText;
-  std::string dateRecordText;
-  std::string dateKey;
+  // The last record read: a view of the log's record buffer, good until the next read.
+  std::string_view currentRecordText;
+  std::string separatorText;  // kept across the read of its date record
+  std::string_view dateRecordText;
+  std::string_view dateKey;  // in the date record's text, until the next read
   std::int16_t nextDayRecord = 0;
   records::Field logText, logTerminator, dayText, dayTerminator;
+  // The log's text field in its slot's buffer, which every read refills; the
+  // log stays open for the whole split.
+  std::string_view logTextView;
 };
 
 SplitRun run;
@@ -46,17 +51,18 @@ bool isSeparator(std::string_view text) {
   return text.starts_with(kSeparatorMark);
 }
 
-// Reads the next log record into the current record text; false when the log is exhausted.
-bool readNextLogRecord(std::string& into) {
+// Reads the next log record; into views its text in the log's record buffer
+// until the next read. False when the log is exhausted.
+bool readNextLogRecord(std::string_view& into) {
   ++run.logRecordNumber;
   if (run.logRecordNumber > run.logRecordCount) return false;
   records::readRecord(kLogSlot, run.logRecordNumber);
-  into = records::fieldText(run.logText);
+  into = run.logTextView;
   return true;
 }
 
 void openDayFile() {
-  if (run.dateKey.find_first_of("/\\") != std::string::npos) {
+  if (std::ranges::any_of(run.dateKey, [](char c) { return c == '/' || c == '\\'; })) {
     // A key names a file in the current directory and nowhere else.
     fatalError(failure::kBadFileName, CallSite::current(), {run.dateKey});
   }
@@ -64,6 +70,9 @@ void openDayFile() {
   auto [text, terminator] = records::defineFields(kDaySlot, {kTextWidth, kTerminatorWidth});
   run.dayText = text;
   run.dayTerminator = terminator;
+  // Only the text changes from record to record: the terminator stays in the
+  // slot's buffer for every record written while the file is open.
+  records::fitText(run.dayTerminator, run.lineEndText);
   int next = records::recordCount(kDaySlot) + 1;
   if (next > records::kMaxRecords) {
     fatalError(failure::kOverflow, CallSite::current(), {run.dateKey});
@@ -73,7 +82,6 @@ void openDayFile() {
 
 void appendToDayFile(std::string_view text) {
   records::fitText(run.dayText, text);
-  records::fitText(run.dayTerminator, run.lineEndText);
   records::writeRecord(kDaySlot, run.nextDayRecord);
   // 16 bits: past 32767 the number turns negative and the next write refuses it.
   run.nextDayRecord = static_cast<std::int16_t>(run.nextDayRecord + 1);
@@ -114,6 +122,7 @@ void splitLog() {
   auto [text, terminator] = records::defineFields(kLogSlot, {kTextWidth, kTerminatorWidth});
   run.logText = text;
   run.logTerminator = terminator;
+  run.logTextView = records::fieldText(run.logText);
   run.logRecordNumber = 0;
   run.logRecordCount = records::recordCount(kLogSlot);
   run.lineEndText = "\r\n";

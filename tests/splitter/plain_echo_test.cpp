@@ -25,9 +25,27 @@ std::string titleLines() {
          std::string(splitter_tests::kMakerNotice) + "\r\n";
 }
 
+// A record's text as the stream shows it: a tab as the blanks to the next
+// stop of eight, a bell as its byte, which moves nothing.
+std::string shownText(const std::string& text) {
+  std::string shown;
+  int column = 0;
+  for (const char c : logRecord(text).substr(0, 62)) {
+    if (c == '\t') {
+      do {
+        shown += ' ';
+      } while (++column % 8 != 0);
+      continue;
+    }
+    shown += c;
+    if (c != '\a') ++column;
+  }
+  return shown;
+}
+
 std::string expectedStream(const std::vector<std::string>& echoed) {
   std::string stream = titleLines();
-  for (const std::string& text : echoed) stream += logRecord(text).substr(0, 62) + "\r\n";
+  for (const std::string& text : echoed) stream += shownText(text) + "\r\n";
   return stream + titleLines() + std::string(splitter_tests::kThanks) + "\r\n\r\n\r\n";
 }
 
@@ -46,6 +64,26 @@ TEST(PlainEcho, ThroughAPipeIsTheRecordsInOrderOnePerLine) {
 
   EXPECT_EQ(run.exitStatus, 0) << run.errors;
   EXPECT_EQ(run.output, expectedStream(kEchoed));
+}
+
+TEST(PlainEcho, KeepsRecordsWithControlCodesInPlaceAmongThePlainOnes) {
+  // Enough records for the stream to go out in several writes; every third
+  // with a tab, every third with a bell, which a line of plain text does not
+  // take in one piece.
+  std::vector<std::string> echoed{"***** many", "12-15-88 many"};
+  for (int n = 1; n <= 300; ++n) {
+    const std::string number = std::to_string(n);
+    echoed.push_back(n % 3 == 1   ? "tab\there " + number
+                     : n % 3 == 2 ? "bell\a " + number
+                                  : "plain " + number);
+  }
+  ScratchDirectory scratch;
+  testing_support::writeFile(scratch / "CALLER", logRecords(echoed));
+
+  auto run = splitter_tests::runDiurnix(scratch.path());
+
+  EXPECT_EQ(run.exitStatus, 0) << run.errors;
+  EXPECT_EQ(run.output, expectedStream(echoed));
 }
 
 TEST(PlainEcho, IntoAFileIsTheSameStream) {
