@@ -146,8 +146,9 @@ void deleteFile(std::string_view name, Where where) {
 
   for (const std::string& entry : found) {
     const std::string path = pathOf(entry);
+    const std::string full = fullPath(path, currentDirectory);
     for (const auto& file : slots) {
-      if (file && fullPath(file->path, currentDirectory) == fullPath(path, currentDirectory)) {
+      if (file && fullPath(file->path, currentDirectory) == full) {
         fatalError(failure::kFileAlreadyOpen, where, {entry});
       }
     }
