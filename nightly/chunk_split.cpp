@@ -104,10 +104,7 @@ std::optional<Stop> splitChunk(Run& run, const std::string& bytes, std::int64_t 
                   "cannot be forced to the storage: " + reason(problem.error), rangeText(chunk));
     return Stop{kStatusOwnFiles};
   }
-  int error = disk::removeFile(run.stagingPath);
-  if (error == ENOENT) error = 0;
-  if (error == 0) error = disk::syncDirectory(run.dayDirectory);
-  if (error != 0) {
+  if (int error = removeStaging(run)) {
     reportFailure(run.stagingPath, "cannot be removed: " + reason(error), rangeText(chunk));
     return Stop{kStatusOwnFiles};
   }

@@ -1,5 +1,8 @@
 #include "run.h"
 
+#include <cerrno>
+
+#include "file_system.h"
 #include "report.h"
 
 std::optional<Stop> saveState(Run& run) {
@@ -13,6 +16,12 @@ std::optional<Stop> saveState(Run& run) {
   }
   run.savedState = text;
   return std::nullopt;
+}
+
+int removeStaging(const Run& run) {
+  const int error = disk::removeFile(run.stagingPath);
+  if (error != 0 && error != ENOENT) return error;
+  return disk::syncDirectory(run.dayDirectory);
 }
 
 std::span<const std::uint8_t> bytesOf(const std::string& text) {
