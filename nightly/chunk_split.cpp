@@ -1,6 +1,5 @@
 #include "chunk_split.h"
 
-#include <cerrno>
 #include <ctime>
 #include <span>
 #include <string>
@@ -28,7 +27,7 @@ bool stillForAtLeast(const std::timespec& since, std::int64_t seconds) {
 
 std::optional<Stop> writeStaging(const Run& run, std::span<const std::uint8_t> bytes) {
   int error = disk::removeFile(run.stagingPath);
-  if (error == ENOENT) error = 0;
+  if (failure::isMissing(error)) error = 0;
   disk::OpenResult opened{-1, error};
   if (error == 0) opened = disk::createEmptied(run.stagingPath);
   error = opened.error;

@@ -1,8 +1,8 @@
 #include "day_files.h"
 
 #include <algorithm>
-#include <cerrno>
 
+#include "failure.h"
 #include "file_system.h"
 #include "resolve_name.h"
 
@@ -38,7 +38,7 @@ DayFileProblem eachDayFileThere(const std::string& directory, const std::vector<
   for (const DayFileSize& day : sizes) {
     const std::string path = pathOf(directory, day.name);
     const disk::FileStatus status = disk::statusOfPath(path);
-    if (status.error == ENOENT || (status.error == 0 && !status.ordinaryFile)) continue;
+    if (failure::isMissing(status.error) || (status.error == 0 && !status.ordinaryFile)) continue;
     const int error = status.error != 0 ? status.error : step(path, day, status);
     if (error != 0) return {error, day.name};
   }
@@ -50,7 +50,7 @@ DayFileProblem eachDayFileThere(const std::string& directory, const std::vector<
 int putBackOne(const std::string& path, const DayFileSize& day, const disk::FileStatus& status) {
   if (day.size < 0) {
     const int error = disk::removeFile(path);
-    return error == ENOENT ? 0 : error;
+    return failure::isMissing(error) ? 0 : error;
   }
   return status.length > day.size ? cutAndSync(path, day.size) : 0;
 }
@@ -85,7 +85,7 @@ DayFileProblem recordSizes(const std::string& directory, const std::vector<std::
   sizes.clear();
   for (const std::string& name : names) {
     disk::FileStatus status = disk::statusOfPath(pathOf(directory, name));
-    if (status.error == ENOENT) {
+    if (failure::isMissing(status.error)) {
       sizes.push_back({name, -1});
     } else if (status.error != 0) {
       return {status.error, name};

@@ -1,7 +1,6 @@
 #include "run.h"
 
-#include <cerrno>
-
+#include "failure.h"
 #include "file_system.h"
 #include "report.h"
 
@@ -20,7 +19,7 @@ std::optional<Stop> saveState(Run& run) {
 
 int removeStaging(const Run& run) {
   const int error = disk::removeFile(run.stagingPath);
-  if (error != 0 && error != ENOENT) return error;
+  if (error != 0 && !failure::isMissing(error)) return error;
   return disk::syncDirectory(run.dayDirectory);
 }
 
