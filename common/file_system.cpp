@@ -51,18 +51,12 @@ OpenResult openExisting(const std::string& path, Access access) {
       flags |= O_RDONLY;
       break;
   }
-  int handle;
-  do {
-    handle = ::open(path.c_str(), flags);
-  } while (handle < 0 && errno == EINTR);
+  const int handle = openRetrying(path, flags);
   return handle < 0 ? OpenResult{-1, errno} : OpenResult{handle, 0};
 }
 
 OpenResult createFile(const std::string& path) {
-  int handle;
-  do {
-    handle = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  } while (handle < 0 && errno == EINTR);
+  const int handle = openRetrying(path, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   return handle < 0 ? OpenResult{-1, errno} : OpenResult{handle, 0};
 }
 

@@ -1,6 +1,5 @@
 #include "chunk_split.h"
 
-#include <cerrno>
 #include <ctime>
 #include <span>
 #include <string>
@@ -28,7 +27,7 @@ bool stillForAtLeast(const std::timespec& since, std::int64_t seconds) {
 
 std::optional<Stop> writeStaging(const Run& run, std::span<const std::uint8_t> bytes) {
   int error = disk::removeFile(run.stagingPath);
-  if (error == ENOENT) error = 0;
+  if (failure::isMissing(error)) error = 0;
   disk::OpenResult opened{-1, error};
   if (error == 0) opened = disk::createEmptied(run.stagingPath);
   error = opened.error;
@@ -104,10 +103,7 @@ std::optional<Stop> splitChunk(Run& run, const std::string& bytes, std::int64_t 
                   "cannot be forced to the storage: " + reason(problem.error), rangeText(chunk));
     return Stop{kStatusOwnFiles};
   }
-  int error = disk::removeFile(run.stagingPath);
-  if (error == ENOENT) error = 0;
-  if (error == 0) error = disk::syncDirectory(run.dayDirectory);
-  if (error != 0) {
+  if (int error = removeStaging(run)) {
     reportFailure(run.stagingPath, "cannot be removed: " + reason(error), rangeText(chunk));
     return Stop{kStatusOwnFiles};
   }

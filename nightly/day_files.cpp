@@ -1,8 +1,8 @@
 #include "day_files.h"
 
 #include <algorithm>
-#include <cerrno>
 
+#include "failure.h"
 #include "file_system.h"
 #include "resolve_name.h"
 
@@ -14,7 +14,7 @@ std::string pathOf(const std::string& directory, const std::string& name) {
   return directory + "/" + name;
 }
 
-// Opens an ordinary file for writing, forces it to the storage after cut
+// Opens an ordinary file (for writing when it is cut), forces it to the storage after cut
 // (when cutTo >= 0) and closes it.
 int cutAndSync(const std::string& path, std::int64_t cutTo) {
   disk::OpenResult opened =
@@ -24,6 +24,39 @@ int cutAndSync(const std::string& path, std::int64_t cutTo) {
   if (error == 0) error = disk::syncHandle(opened.handle);
   const int closed = disk::closeHandle(opened.handle);
   return error != 0 ? error : closed;
+}
+
+// What is done to one day file that is there as an ordinary file; 0 or the errno value.
+using DayFileStep = int (*)(const std::string& path, const DayFileSize& day,
+                            const disk::FileStatus& status);
+
+// The step on each day file there is, then the directory forced to the
+// storage; the first failure ends it. Anything that is no ordinary file is
+// passed over: DIURNIX wrote nothing into it.
+DayFileProblem eachDayFileThere(const std::string& directory, const std::vector<DayFileSize>& sizes,
+                                DayFileStep step) {
+  for (const DayFileSize& day : sizes) {
+    const std::string path = pathOf(directory, day.name);
+    const disk::FileStatus status = disk::statusOfPath(path);
+    if (failure::isMissing(status.error) || (status.error == 0 && !status.ordinaryFile)) continue;
+    const int error = status.error != 0 ? status.error : step(path, day, status);
+    if (error != 0) return {error, day.name};
+  }
+  if (int error = disk::syncDirectory(directory)) return {error, "."};
+  return {};
+}
+
+// Back to its size before DIURNIX ran; removed when it was not there then.
+int putBackOne(const std::string& path, const DayFileSize& day, const disk::FileStatus& status) {
+  if (day.size < 0) {
+    const int error = disk::removeFile(path);
+    return failure::isMissing(error) ? 0 : error;
+  }
+  return status.length > day.size ? cutAndSync(path, day.size) : 0;
+}
+
+int syncOne(const std::string& path, const DayFileSize&, const disk::FileStatus&) {
+  return cutAndSync(path, -1);
 }
 
 }  // namespace
@@ -52,7 +85,7 @@ DayFileProblem recordSizes(const std::string& directory, const std::vector<std::
   sizes.clear();
   for (const std::string& name : names) {
     disk::FileStatus status = disk::statusOfPath(pathOf(directory, name));
-    if (status.error == ENOENT) {
+    if (failure::isMissing(status.error)) {
       sizes.push_back({name, -1});
     } else if (status.error != 0) {
       return {status.error, name};
@@ -64,32 +97,9 @@ DayFileProblem recordSizes(const std::string& directory, const std::vector<std::
 }
 
 DayFileProblem putBack(const std::string& directory, const std::vector<DayFileSize>& sizes) {
-  for (const DayFileSize& day : sizes) {
-    const std::string path = pathOf(directory, day.name);
-    disk::FileStatus status = disk::statusOfPath(path);
-    if (status.error == ENOENT || (status.error == 0 && !status.ordinaryFile)) continue;
-    if (status.error != 0) return {status.error, day.name};
-    int error = 0;
-    if (day.size < 0) {
-      error = disk::removeFile(path);
-      if (error == ENOENT) error = 0;
-    } else if (status.length > day.size) {
-      error = cutAndSync(path, day.size);
-    }
-    if (error != 0) return {error, day.name};
-  }
-  if (int error = disk::syncDirectory(directory)) return {error, "."};
-  return {};
+  return eachDayFileThere(directory, sizes, putBackOne);
 }
 
 DayFileProblem syncDayFiles(const std::string& directory, const std::vector<DayFileSize>& sizes) {
-  for (const DayFileSize& day : sizes) {
-    const std::string path = pathOf(directory, day.name);
-    disk::FileStatus status = disk::statusOfPath(path);
-    if (status.error == ENOENT || (status.error == 0 && !status.ordinaryFile)) continue;
-    int error = status.error != 0 ? status.error : cutAndSync(path, -1);
-    if (error != 0) return {error, day.name};
-  }
-  if (int error = disk::syncDirectory(directory)) return {error, "."};
-  return {};
+  return eachDayFileThere(directory, sizes, syncOne);
 }

@@ -1,7 +1,6 @@
 #include "layout.h"
 
-#include <cerrno>
-
+#include "failure.h"
 #include "file_system.h"
 #include "report.h"
 
@@ -55,7 +54,7 @@ std::optional<Stop> checkLayout(const Run& run) {
 
 std::optional<Stop> takeLock(Run& run) {
   disk::LockResult lock = disk::lockFile(run.lockPath);
-  if (lock.error == EWOULDBLOCK) {
+  if (failure::fromLockErrno(lock.error) != 0) {
     reportFailure(run.lockPath, "another caller-log-split is at work on this DAYDIR",
                   "let it end; this run changed nothing");
     return Stop{kStatusRunning};

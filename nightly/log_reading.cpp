@@ -1,8 +1,8 @@
 #include "log_reading.h"
 
-#include <cerrno>
 #include <span>
 
+#include "failure.h"
 #include "log_scan.h"
 #include "report.h"
 
@@ -14,7 +14,7 @@ std::optional<Stop> openLog(const Run& run, OpenLog& log) {
     return Stop{kStatusLogUnreadable};
   }
   disk::OpenResult opened = disk::openExisting(run.options.log, disk::Access::kReadOnly);
-  if (opened.error == ENOENT) return Stop{kStatusDone};  // nothing logged yet
+  if (failure::isMissing(opened.error)) return Stop{kStatusDone};  // nothing logged yet
   std::string what = opened.error != 0 ? "cannot be read: " + reason(opened.error) : "";
   if (opened.error == 0) {
     log.handle = opened.handle;

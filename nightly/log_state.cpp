@@ -5,6 +5,7 @@
 #include <span>
 #include <sstream>
 
+#include "failure.h"
 #include "file_system.h"
 
 namespace {
@@ -138,7 +139,7 @@ ParsedState parseState(const std::string& text) {
 
 StateRead readState(const std::string& path) {
   disk::OpenResult opened = disk::openExisting(path, disk::Access::kReadOnly);
-  if (opened.error == ENOENT) return {};
+  if (failure::isMissing(opened.error)) return {};
   if (opened.error != 0) return {{}, opened.error, 0};
   disk::LengthResult length = disk::fileLength(opened.handle);
   std::string text;

@@ -1,7 +1,5 @@
 #include "recovery.h"
 
-#include <cerrno>
-
 #include "day_files.h"
 #include "failure.h"
 #include "file_system.h"
@@ -20,10 +18,7 @@ Mended mendPending(Run& run, std::string* problem) {
         run.options.dayDirectory + "/" + put.name + ": cannot be put back: " + reason(put.error);
     return Mended::kFailed;
   }
-  int error = disk::removeFile(run.stagingPath);
-  if (error == ENOENT) error = 0;
-  if (error == 0) error = disk::syncDirectory(run.dayDirectory);
-  if (error != 0) {
+  if (int error = removeStaging(run)) {
     *problem = run.stagingPath + ": cannot be removed: " + reason(error);
     return Mended::kFailed;
   }

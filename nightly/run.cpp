@@ -1,5 +1,7 @@
 #include "run.h"
 
+#include "failure.h"
+#include "file_system.h"
 #include "report.h"
 
 std::optional<Stop> saveState(Run& run) {
@@ -13,6 +15,12 @@ std::optional<Stop> saveState(Run& run) {
   }
   run.savedState = text;
   return std::nullopt;
+}
+
+int removeStaging(const Run& run) {
+  const int error = disk::removeFile(run.stagingPath);
+  if (error != 0 && !failure::isMissing(error)) return error;
+  return disk::syncDirectory(run.dayDirectory);
 }
 
 std::span<const std::uint8_t> bytesOf(const std::string& text) {

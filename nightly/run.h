@@ -42,4 +42,8 @@ struct Stop {
 // Writes the run's state when it differs from what the file holds.
 std::optional<Stop> saveState(Run& run);
 
+// Removes DAYDIR/CALLER when it is there, for good: the directory is forced
+// to the storage after. 0 or the errno value.
+int removeStaging(const Run& run);
+
 std::span<const std::uint8_t> bytesOf(const std::string& text);
