@@ -39,6 +39,7 @@ using testing_support::BackgroundChild;
 using testing_support::ChildResult;
 using testing_support::filesIn;
 using testing_support::logRecords;
+using testing_support::processEnded;
 using testing_support::processState;
 using testing_support::runIn;
 using testing_support::ScratchDirectory;
@@ -62,11 +63,6 @@ void expectTerminalHandedBack(const TmuxScreen& screen, const PaneProcess& pane)
   EXPECT_TRUE(screen.cursorVisible());
   EXPECT_EQ(paneFormat(pane, "#{scroll_region_upper} #{scroll_region_lower}"), "0 24");
   expectKeyboardHandedBack(pane);
-}
-
-bool ended(pid_t pid) {
-  const char state = processState(pid);
-  return state == 0 || state == 'Z';
 }
 
 // While this lives, the programs that the test starts leave no core file in
@@ -112,7 +108,8 @@ TEST_P(SignalDuringTheSplit, EndsItBetweenRecordsThoughTheTerminalTakesNothing) 
 
   // The terminal still takes nothing: what the run would have drawn is lost,
   // but not the keyboard's mode, nor the lock.
-  ASSERT_TRUE(waitUntil([&] { return ended(run.pane.pid); })) << "the run went on after the signal";
+  ASSERT_TRUE(waitUntil([&] { return processEnded(run.pane.pid); }))
+      << "the run went on after the signal";
   expectKeyboardHandedBack(run.pane);
   expectSplitCutBetweenRecords(run.work, run.log);
   const ChildResult next = runIn(run.work, {DIURNIX_PATH});

@@ -27,6 +27,7 @@ namespace {
 
 using console_script::modelAfter;
 using console_script::shownRows;
+using testing_support::processEnded;
 using testing_support::processState;
 using testing_support::readFile;
 using testing_support::ScratchDirectory;
@@ -214,10 +215,8 @@ TEST(StopRequestAtAHeldTerminal, EndsTheRunWithTheKeyboardHandedBack) {
 
   ASSERT_EQ(::kill(driver, SIGTERM), 0);
 
-  EXPECT_TRUE(waitUntil([&] {
-    const char state = processState(driver);
-    return state == 0 || state == 'Z';
-  })) << "the run still waits on the held terminal";
+  EXPECT_TRUE(waitUntil([&] { return processEnded(driver); }))
+      << "the run still waits on the held terminal";
   std::optional<termios> mode = screen.terminalMode();
   ASSERT_TRUE(mode);
   EXPECT_TRUE((mode->c_lflag & ECHO) && (mode->c_oflag & OPOST))

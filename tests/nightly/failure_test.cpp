@@ -190,9 +190,7 @@ TEST(TwoCopies, TheSecondIsRefusedAndNothingIsLost) {
   const std::string log = entry("12-13-88") + entry("12-14-88") + entry("12-13-88");
   writeFile(night.log, log);
   const fs::path held = writeHeldDiurnix(night.scratch.path());
-  testing_support::BackgroundChild first({"env", "DIURNIX=" + held.string(), splitProgram(),
-                                          "--settle=0", night.log.string(), night.days.string()},
-                                         night.scratch.path());
+  testing_support::BackgroundChild first(night.splitCommand(held.string()), night.scratch.path());
   ASSERT_TRUE(testing_support::waitUntil([&] { return fs::exists(night.scratch / "started"); }));
   const Files before = testing_support::filesIn(night.days);
 
@@ -216,9 +214,8 @@ TEST(TwoCopies, ADiurnixLeftRunningByAKilledCopyStillHoldsTheLock) {
   const std::string log = entry("12-13-88") + entry("12-14-88");
   writeFile(night.log, log);
   const fs::path held = writeHeldDiurnix(night.scratch.path());
-  testing_support::BackgroundChild first({"env", "DIURNIX=" + held.string(), splitProgram(),
-                                          "--settle=0", night.log.string(), night.days.string()},
-                                         night.scratch.path(), true);
+  testing_support::BackgroundChild first(night.splitCommand(held.string()), night.scratch.path(),
+                                         true);
   ASSERT_TRUE(testing_support::waitUntil([&] { return fs::exists(night.scratch / "started"); }));
   first.kill(SIGKILL);  // the copy alone; its DIURNIX goes on
 

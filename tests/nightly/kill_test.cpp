@@ -53,10 +53,7 @@ TEST(Kill, EveryEntryOnceAfterAKillAtAnyMoment) {
     const auto wait = std::uniform_int_distribution<decltype(spread)>(0, spread)(random);
     Night night;
     writeFile(night.log, log);
-    testing_support::BackgroundChild run(
-        {"env", std::string("DIURNIX=") + DIURNIX_PATH, splitProgram(), "--settle=0",
-         night.log.string(), night.days.string()},
-        night.scratch.path(), true);
+    testing_support::BackgroundChild run(night.splitCommand(), night.scratch.path(), true);
     std::this_thread::sleep_for(std::chrono::microseconds(wait));
     auto killed = run.killGroup(SIGKILL);
     if (killed.signal == SIGKILL) {

@@ -30,6 +30,10 @@ testing_support::ChildResult Night::split(const std::vector<std::string>& words,
   return testing_support::runChild(command, options);
 }
 
+std::vector<std::string> Night::splitCommand(const std::string& diurnix) const {
+  return {"env", "DIURNIX=" + diurnix, splitProgram(), "--settle=0", log.string(), days.string()};
+}
+
 Files Night::dayFiles() const {
   Files files = testing_support::filesIn(days);
   for (auto it = files.begin(); it != files.end();) {

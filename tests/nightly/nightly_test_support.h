@@ -28,6 +28,10 @@ struct Night {
   testing_support::ChildResult split(const std::vector<std::string>& words = {"--settle=0"},
                                      const std::vector<std::string>& environment = {}) const;
 
+  // The command of a split with --settle=0 through that DIURNIX, for a run
+  // that the test starts itself (in the background).
+  std::vector<std::string> splitCommand(const std::string& diurnix = DIURNIX_PATH) const;
+
   // The day files: what DIURNIX wrote in DAYDIR (not the state, lock or staging).
   testing_support::Files dayFiles() const;
 

@@ -2,12 +2,13 @@
 
 #include <cstdio>
 
+#include "program_texts.h"
+
 namespace testing_support {
 namespace {
 
 constexpr std::size_t kRecord = 64;
 constexpr std::size_t kMaxRecords = 32767;  // of a day file and of the week file
-constexpr int kOverflow = 6;
 constexpr const char* kWeekFile = "HEBDOMAX.DAT";
 
 }  // namespace

@@ -28,6 +28,11 @@ char processState(pid_t pid) {
   return state;
 }
 
+bool processEnded(pid_t pid) {
+  const char state = processState(pid);
+  return state == 0 || state == 'Z';
+}
+
 bool groupRunning(pid_t group) {
   std::error_code error;
   for (const auto& process : std::filesystem::directory_iterator("/proc", error)) {

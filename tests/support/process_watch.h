@@ -12,6 +12,9 @@ namespace testing_support {
 // waited for), or 0 when there is no such process.
 char processState(pid_t pid);
 
+// Whether the process has ended: gone, or ended but not yet waited for.
+bool processEnded(pid_t pid);
+
 // Whether some process of the process group has not ended yet (one that
 // ended but was not waited for counts as ended).
 bool groupRunning(pid_t group);
