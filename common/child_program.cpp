@@ -1,6 +1,7 @@
 #include "child_program.h"
 
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,66 +13,61 @@
 namespace child {
 namespace {
 
-// In the child between fork and exec: only calls safe there. Reports why
-// the program did not start through the pipe and ends.
-[[noreturn]] void startInChild(const std::string& program, const std::string& directory,
-                               int inherited, int report) {
-  int error = 0;
-  if (::chdir(directory.c_str()) != 0) error = errno;
-  const int null = error == 0 ? ::open("/dev/null", O_RDWR) : -1;
-  if (error == 0 && null < 0) error = errno;
-  if (error == 0 && (::dup2(null, 0) < 0 || ::dup2(null, 1) < 0)) error = errno;
-  if (error == 0 && inherited >= 0 && ::fcntl(inherited, F_SETFD, 0) != 0) error = errno;
-  if (error == 0) {
-    char* const arguments[] = {const_cast<char*>(program.c_str()), nullptr};
-    if (program.find('/') != std::string::npos) {
-      ::execv(program.c_str(), arguments);
-    } else {
-      ::execvp(program.c_str(), arguments);
-    }
-    error = errno;
-  }
-  [[maybe_unused]] ssize_t put = ::write(report, &error, sizeof error);
-  ::_exit(127);
-}
+// The program being waited for, for a signal handler.
+volatile sig_atomic_t running = 0;
 
 }  // namespace
 
-ProgramEnd runInDirectory(const std::string& program, const std::string& directory, int inherited) {
-  int report[2];
-  // pipe and close-on-exec apart, as every system has them; the run has no
-  // other thread that could start a program between the two.
-  if (::pipe(report) != 0) return {errno, -1, 0};
-  ::fcntl(report[0], F_SETFD, FD_CLOEXEC);
-  ::fcntl(report[1], F_SETFD, FD_CLOEXEC);
-  const pid_t pid = ::fork();
-  if (pid < 0) {
-    const int error = errno;
-    ::close(report[0]);
-    ::close(report[1]);
-    return {error, -1, 0};
+ProgramEnd runInDirectory(const std::string& program, const std::string& directory) {
+  posix_spawn_file_actions_t actions;
+  if (int error = ::posix_spawn_file_actions_init(&actions)) return {error, -1, 0};
+  int error = ::posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  if (error == 0) error = ::posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  if (error == 0) error = ::posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
+  pid_t pid = -1;
+  // Signals wait until the program is known to those who would pass them on.
+  sigset_t all, before;
+  sigfillset(&all);
+  ::sigprocmask(SIG_SETMASK, &all, &before);
+  if (error == 0) {
+    char* const arguments[] = {const_cast<char*>(program.c_str()), nullptr};
+    // The program starts with no signal held back, whatever this process holds.
+    posix_spawnattr_t attributes;
+    error = ::posix_spawnattr_init(&attributes);
+    sigset_t none;
+    sigemptyset(&none);
+    if (error == 0) error = ::posix_spawnattr_setsigmask(&attributes, &none);
+    if (error == 0) error = ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
+    if (error == 0) {
+      error =
+          program.find('/') != std::string::npos
+              ? ::posix_spawn(&pid, program.c_str(), &actions, &attributes, arguments, environ)
+              : ::posix_spawnp(&pid, program.c_str(), &actions, &attributes, arguments, environ);
+    }
+    ::posix_spawnattr_destroy(&attributes);
   }
-  if (pid == 0) {
-    ::close(report[0]);
-    startInChild(program, directory, inherited, report[1]);
-  }
-  ::close(report[1]);
-  // The pipe closes at the exec, empty; or it brings the errno of the failed start.
-  int startError = 0;
-  ssize_t got;
-  do {
-    got = ::read(report[0], &startError, sizeof startError);
-  } while (got < 0 && errno == EINTR);
-  ::close(report[0]);
-  if (got != static_cast<ssize_t>(sizeof startError)) startError = 0;
+  ::posix_spawn_file_actions_destroy(&actions);
+  if (error == 0) running = pid;
+  ::sigprocmask(SIG_SETMASK, &before, nullptr);
+  if (error != 0) return {error, -1, 0};
 
+  // Its end is waited for without reaping it, so that its number is not
+  // free for another process while a signal may still be passed on to it.
+  siginfo_t ended{};
+  while (::waitid(P_PID, static_cast<id_t>(pid), &ended, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
+  }
+  running = 0;
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0) {
     if (errno != EINTR) return {errno, -1, 0};
   }
-  if (startError != 0) return {startError, -1, 0};
   if (WIFSIGNALED(status)) return {0, -1, WTERMSIG(status)};
   return {0, WEXITSTATUS(status), 0};
+}
+
+void signalRunningProgram(int signal) {
+  const pid_t pid = running;
+  if (pid > 0) ::kill(pid, signal);
 }
 
 bool runnable(const std::string& path) {

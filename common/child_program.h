@@ -16,10 +16,16 @@ struct ProgramEnd {
 
 // Runs the program (a path when it holds a slash, else a name looked up in
 // PATH) without arguments in directory, its standard input and output on
-// /dev/null and its standard error ours, and waits for its end. The handle
-// inherited (-1: none) stays open in the program, so that a lock taken
-// through it lasts as long as the program runs, even past our own end.
-ProgramEnd runInDirectory(const std::string& program, const std::string& directory, int inherited);
+// /dev/null and its standard error ours, and waits for its end. It is
+// started without a copy of this process (posix_spawn), whatever this
+// process's size. Our handles that an exec does not close stay open in it, so
+// that a lock held through one lasts as long as the program runs, even past
+// our own end.
+ProgramEnd runInDirectory(const std::string& program, const std::string& directory);
+
+// Sends the signal to the program that runInDirectory waits for, if any.
+// Safe in a signal handler.
+void signalRunningProgram(int signal);
 
 // Whether path names a file we may run.
 bool runnable(const std::string& path);

@@ -38,6 +38,13 @@ std::string_view message(int code) {
   return "Unprintable error";
 }
 
+bool isFailureCode(int code) {
+  for (const auto& [known, text] : kMessages) {
+    if (known == code) return true;
+  }
+  return false;
+}
+
 int fromErrno(int error, FileAction action) {
   const bool transfer = action == FileAction::kRead || action == FileAction::kWrite;
   switch (error) {

@@ -32,6 +32,9 @@ inline constexpr int kPathNotFound = 76;
 // The message of a failure code; "Unprintable error" for a code not in the table.
 std::string_view message(int code);
 
+// Whether a code is in the table: one that a run of the programs can end with.
+bool isFailureCode(int code);
+
 // What the program was doing when the platform refused.
 enum class FileAction { kOpen, kCreate, kRead, kWrite, kLength, kClose, kDelete };
 

@@ -20,6 +20,8 @@ std::string_view programName(std::string_view name) {
   return name.substr(0, name.find_last_not_of(' ') + 1);
 }
 
+}  // namespace
+
 std::string printable(std::string_view text) {
   std::string shown;
   for (char c : text) {
@@ -34,8 +36,6 @@ std::string printable(std::string_view text) {
   }
   return shown;
 }
-
-}  // namespace
 
 void setModuleName(std::string_view name) {
   module = std::string(name.substr(0, kModuleNameLength));

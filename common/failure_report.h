@@ -46,6 +46,10 @@ std::string failureReport(int code, std::string_view module, CallSite where);
 // The line on standard error for a failure, line end included.
 std::string failureDiagnostic(int code, std::string_view module, const FailureCause& cause);
 
+// The text with each byte that could move a terminal's cursor or change its
+// state shown as \xNN, as the lines on standard error show names.
+std::string printable(std::string_view text);
+
 // Writes the line on standard error, under the rule above.
 void writeOnStandardError(std::string_view line);
 

@@ -153,6 +153,9 @@ FileStatus statusFrom(const struct stat& status) {
   result.inode = static_cast<std::uint64_t>(status.st_ino);
   result.ordinaryFile = S_ISREG(status.st_mode);
   result.directory = S_ISDIR(status.st_mode);
+  result.symbolicLink = S_ISLNK(status.st_mode);
+  result.owner = static_cast<std::uint32_t>(status.st_uid);
+  result.group = static_cast<std::uint32_t>(status.st_gid);
   result.length = static_cast<std::int64_t>(status.st_size);
   result.modified = status.st_mtim;
   return result;
@@ -169,6 +172,12 @@ FileStatus statusOf(int handle) {
 FileStatus statusOfPath(const std::string& path) {
   struct stat status {};
   if (::stat(path.c_str(), &status) != 0) return FileStatus{.error = errno};
+  return statusFrom(status);
+}
+
+FileStatus statusOfEntry(const std::string& path) {
+  struct stat status {};
+  if (::lstat(path.c_str(), &status) != 0) return FileStatus{.error = errno};
   return statusFrom(status);
 }
 
@@ -201,18 +210,8 @@ int truncateHandle(int handle, std::int64_t length) {
   return cut == 0 ? 0 : errno;
 }
 
-OpenResult createEmptied(const std::string& path) {
-  const int handle =
-      openRetrying(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-  return handle < 0 ? OpenResult{-1, errno} : OpenResult{handle, 0};
-}
-
 int renameFile(const std::string& from, const std::string& to) {
   return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
-}
-
-LockResult lockFile(const std::string& path) {
-  return lockOpened(openRetrying(path, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
 }
 
 DirectoryResult realPath(const std::string& path) {
@@ -224,7 +223,97 @@ DirectoryResult realPath(const std::string& path) {
 }
 
 std::string errorText(int error) {
+  if (error == kLinkNotFollowed) return "Is a symbolic link, not followed";
+  if (error == kNotOrdinaryFile) return "Not an ordinary file";
   return std::strerror(error);
+}
+
+Handle& Handle::operator=(Handle&& other) noexcept {
+  if (this != &other) {
+    close();
+    handle_ = other.release();
+  }
+  return *this;
+}
+
+Handle::~Handle() {
+  close();
+}
+
+int Handle::release() {
+  const int handle = handle_;
+  handle_ = -1;
+  return handle;
+}
+
+int Handle::close() {
+  if (handle_ < 0) return 0;
+  return closeHandle(release());
+}
+
+namespace {
+
+// Why an open was refused, the entry itself looked at where the errno value
+// leaves it open: ELOOP under O_NOFOLLOW is a link in the last level or a
+// circle of links above it; ENXIO is a socket, a FIFO without a reader or a
+// device without its driver, none of them an ordinary file.
+int refusalOfOpen(const std::string& path, int error) {
+  struct stat entry {};
+  if ((error != ELOOP && error != ENXIO) || ::lstat(path.c_str(), &entry) != 0) return error;
+  if (S_ISLNK(entry.st_mode)) return kLinkNotFollowed;
+  return S_ISREG(entry.st_mode) || S_ISDIR(entry.st_mode) ? error : kNotOrdinaryFile;
+}
+
+}  // namespace
+
+OpenedFile openFile(const std::string& path, const Opening& how) {
+  // O_NONBLOCK keeps a FIFO or a device from holding the open; it stays set,
+  // for Linux ignores it on ordinary files, whose reads and writes never wait
+  // for a peer.
+  int flags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+  if (!how.followLinks) flags |= O_NOFOLLOW;
+  switch (how.access) {
+    case Access::kReadWrite:
+      flags |= O_RDWR;
+      break;
+    case Access::kWriteOnly:
+      flags |= O_WRONLY;
+      break;
+    case Access::kReadOnly:
+      flags |= O_RDONLY;
+      break;
+  }
+  if (how.creation == Creation::kIfMissing) flags |= O_CREAT;
+  if (how.creation == Creation::kAnew) flags |= O_CREAT | O_EXCL;
+  OpenedFile opened;
+  opened.handle = Handle(openRetrying(path, flags, static_cast<mode_t>(how.mode)));
+  if (!opened.handle) {
+    opened.error = refusalOfOpen(path, errno);
+    return opened;
+  }
+  opened.status = statusOf(opened.handle.get());
+  opened.error = opened.status.error;
+  if (opened.error == 0 && !opened.status.ordinaryFile) opened.error = kNotOrdinaryFile;
+  if (opened.error != 0) opened.handle.close();
+  return opened;
+}
+
+int removeIfPresent(const std::string& path) {
+  const int error = removeFile(path);
+  return error == ENOENT ? 0 : error;
+}
+
+HeldLock lockFileFor(const std::string& path, LockWait wait) {
+  OpenedFile opened = openFile(path, {Access::kReadWrite, Creation::kIfMissing, false, 0600});
+  if (opened.error != 0) return {Handle(), opened.error};
+  int locked;
+  do {
+    locked = ::flock(opened.handle.get(), LOCK_EX | (wait == LockWait::kNo ? LOCK_NB : 0));
+  } while (locked != 0 && errno == EINTR && wait == LockWait::kNo);
+  if (locked != 0) return {Handle(), errno};
+  // Held by a program that the run starts, too.
+  ::fcntl(opened.handle.get(), F_SETFD, 0);
+  return {std::move(opened.handle), 0};
 }
 
 }  // namespace disk

@@ -14,6 +14,13 @@ namespace disk {
 
 enum class Access { kReadWrite, kWriteOnly, kReadOnly };
 
+// The refusals of this layer's own, given as error where the platform has no
+// errno value for them, with words of their own (errorText): a symbolic link
+// in the last level of a path, which no open here follows, and a FIFO, a
+// device or a socket where an ordinary file is wanted.
+inline constexpr int kLinkNotFollowed = 0x10001;
+inline constexpr int kNotOrdinaryFile = 0x10002;
+
 struct OpenResult {
   int handle = -1;
   int error = 0;
@@ -96,13 +103,19 @@ struct FileStatus {
   std::uint64_t inode = 0;
   bool ordinaryFile = false;
   bool directory = false;
+  bool symbolicLink = false;  // only where the entry itself is looked at
+  std::uint32_t owner = 0;    // the owning user's number
+  std::uint32_t group = 0;    // and group's
   std::int64_t length = 0;
   std::timespec modified{};  // since the epoch
   int error = 0;
 };
 FileStatus statusOf(int handle);
-// Follows links, as an open does; error is ENOENT for a missing file.
+// Follows links, as a directory is reached; error is ENOENT for a missing file.
 FileStatus statusOfPath(const std::string& path);
+// The entry itself, a link in the last level not followed, as a file of the
+// run is opened; error is ENOENT for a missing file.
+FileStatus statusOfEntry(const std::string& path);
 
 // Forces the file's contents and length onto the storage (fsync); 0 or the errno value.
 int syncHandle(int handle);
@@ -113,23 +126,71 @@ int syncDirectory(const std::string& path);
 // Cuts the file to length bytes; 0 or the errno value.
 int truncateHandle(int handle, std::int64_t length);
 
-// Creates the file, or empties the one there, for writing only, readable
-// by its owner alone; a link in its place is refused (ELOOP).
-OpenResult createEmptied(const std::string& path);
-
 // Renames over whatever the new name held, in one step; 0 or the errno value.
 int renameFile(const std::string& from, const std::string& to);
-
-// Takes an exclusive advisory lock (flock) on a lock file, creating it
-// (owner only) when missing, without waiting: error is EWOULDBLOCK when
-// another open of the file holds it. The lock lasts while the handle, or a
-// copy of it in a child process, stays open.
-LockResult lockFile(const std::string& path);
 
 // The path with every link, "." and ".." resolved (realpath), or error.
 DirectoryResult realPath(const std::string& path);
 
-// The platform's own words for an errno value.
+// The platform's own words for an errno value, and this layer's for its own
+// refusals.
 std::string errorText(int error);
+
+// An open file that closes itself; it can be handed on (moved) or let go.
+class Handle {
+ public:
+  Handle() = default;
+  explicit Handle(int handle) : handle_(handle) {}
+  Handle(Handle&& other) noexcept : handle_(other.release()) {}
+  Handle& operator=(Handle&& other) noexcept;
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  ~Handle();
+
+  int get() const { return handle_; }
+  explicit operator bool() const { return handle_ >= 0; }
+  // Hands the handle over, to be closed by whoever takes it.
+  int release();
+  // Closes it now; 0 or the errno value of a close that reported an error.
+  int close();
+
+ private:
+  int handle_ = -1;
+};
+
+// How openFile opens: its access; whether it may make the file (made anew:
+// nothing at all may bear the name yet); and whether a symbolic link in the
+// last level is followed, which only a file outside the run's own
+// directories may be (the board's log). A file made gets the mode, less the
+// umask. Whatever is opened is an ordinary file: anything else is refused
+// (kNotOrdinaryFile) without waiting for a peer or a device.
+enum class Creation { kExisting, kIfMissing, kAnew };
+struct Opening {
+  Access access = Access::kReadOnly;
+  Creation creation = Creation::kExisting;
+  bool followLinks = false;
+  unsigned mode = 0600;
+};
+struct OpenedFile {
+  Handle handle;
+  FileStatus status;  // of the file opened
+  int error = 0;
+};
+OpenedFile openFile(const std::string& path, const Opening& how);
+
+// Removes a file, or nothing when there is none: 0 then too.
+int removeIfPresent(const std::string& path);
+
+// A lock (flock) on a lock file, made when missing (owner only, no link
+// followed, an ordinary file): taken at once, or waited for as long as
+// another open holds it (a wait that a signal breaks gives EINTR). error is
+// EWOULDBLOCK when held, without waiting. The handle is not closed by an exec,
+// so that a program started meanwhile holds the lock as long as it runs.
+enum class LockWait { kNo, kYes };
+struct HeldLock {
+  Handle handle;
+  int error = 0;
+};
+HeldLock lockFileFor(const std::string& path, LockWait wait);
 
 }  // namespace disk

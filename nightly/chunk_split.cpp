@@ -1,163 +1,269 @@
 #include "chunk_split.h"
 
-#include <ctime>
-#include <span>
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "caller_log.h"
 #include "child_program.h"
 #include "day_files.h"
 #include "failure.h"
 #include "file_system.h"
-#include "log_scan.h"
-#include "recovery.h"
-#include "report.h"
+#include "put_back.h"
+#include "staging_log.h"
+#include "stop_request.h"
 
 namespace {
 
-constexpr std::int64_t kSecondsPerMinute = 60;
+constexpr auto kRecord = static_cast<std::int64_t>(caller_log::kRecordBytes);
 
-// Whether at least the seconds have passed since the moment, by the wall
-// clock; in seconds and nanoseconds apart, which no date overflows.
-bool stillForAtLeast(const std::timespec& since, std::int64_t seconds) {
-  const std::timespec now = child::wallClock();
-  const std::int64_t passed = static_cast<std::int64_t>(now.tv_sec) - since.tv_sec;
-  return passed > seconds || (passed == seconds && now.tv_nsec >= since.tv_nsec);
+std::string rangeText(const PendingSplit& pending) {
+  return "bytes " + std::to_string(pending.start) + " to " + std::to_string(pending.end) +
+         " of the log";
 }
 
-std::optional<Stop> writeStaging(const Run& run, std::span<const std::uint8_t> bytes) {
-  int error = disk::removeFile(run.stagingPath);
-  if (failure::isMissing(error)) error = 0;
-  disk::OpenResult opened{-1, error};
-  if (error == 0) opened = disk::createEmptied(run.stagingPath);
-  error = opened.error;
-  if (error == 0) error = disk::writeAt(opened.handle, bytes, 0).error;
-  if (error == 0) error = disk::syncHandle(opened.handle);
-  if (opened.handle >= 0) {
-    const int closed = disk::closeHandle(opened.handle);
-    if (error == 0) error = closed;
-  }
-  if (error != 0) {
-    reportFailure(run.stagingPath, "cannot be written: " + reason(error),
-                  "make room or give write permission in DAYDIR; the split is done again on the "
-                  "next run");
-    return Stop{kStatusOwnFiles};
-  }
-  return std::nullopt;
+std::span<const std::uint8_t> bytesOf(std::span<const std::uint8_t> bytes, std::int64_t start,
+                                      const Piece& piece) {
+  return bytes.subspan(static_cast<std::size_t>(piece.start - start),
+                       static_cast<std::size_t>(piece.end - piece.start));
 }
 
-std::string rangeText(const Chunk& chunk) {
-  return "bytes " + std::to_string(chunk.start) + " to " + std::to_string(chunk.end) +
-         " of the log are split again on the next run";
+// The pieces that DIURNIX would refuse, appended to the set-aside file where
+// it stood before the split.
+int writeSetAside(const Night& night, const ChunkPlan& plan, std::span<const std::uint8_t> bytes,
+                  std::int64_t start, std::int64_t size) {
+  disk::OpenedFile opened = disk::openFile(
+      night.setAsidePath, {disk::Access::kWriteOnly, disk::Creation::kIfMissing, false, 0644});
+  if (opened.error != 0) return opened.error;
+  auto at = static_cast<std::uint64_t>(std::max<std::int64_t>(size, 0));
+  for (const Piece& piece : plan.pieces) {
+    if (!isSetAside(piece.kind)) continue;
+    const auto written = disk::writeAt(opened.handle.get(), bytesOf(bytes, start, piece), at);
+    if (written.error != 0) return written.error;
+    at += static_cast<std::uint64_t>(written.bytes);
+  }
+  return opened.handle.close();
 }
 
-// After DIURNIX failed: its day files put back at once when they can be,
-// else by the next run; then the one line.
-Stop diurnixFailed(Run& run, const Chunk& chunk, const std::string& what, int status) {
-  std::string ignored;
-  mendPending(run, &ignored);
-  reportFailure(run.diurnix, what, rangeText(chunk) + ", once the cause is mended");
-  return Stop{status};
+// The entries of the chunk into the staging log.
+int writeStaging(StagingLog& staging, const ChunkPlan& plan, std::span<const std::uint8_t> bytes,
+                 std::int64_t start) {
+  if (int error = staging.make()) return error;
+  for (const Piece& piece : plan.pieces) {
+    if (piece.kind != PieceKind::kEntry) continue;
+    if (int error = staging.append(bytesOf(bytes, start, piece))) return error;
+  }
+  return 0;
 }
 
-std::optional<Stop> splitChunk(Run& run, const std::string& bytes, std::int64_t bytesStart,
-                               const Chunk& chunk) {
-  auto chunkBytes = bytesOf(bytes).subspan(static_cast<std::size_t>(chunk.start - bytesStart),
-                                           static_cast<std::size_t>(chunk.end - chunk.start));
-  const std::vector<std::string> names = dayFileNames(chunkBytes, chunk);
-  PendingSplit pending{chunk.start, chunk.end, {}};
-  if (DayFileProblem problem = recordSizes(run.dayDirectory, names, pending.dayFiles);
-      problem.error != 0) {
-    reportFailure(run.options.dayDirectory + "/" + problem.name, reason(problem.error),
-                  "mend that and run again");
-    return Stop{kStatusOwnFiles};
+// The one line of a piece set aside, once, when it is.
+void tellSetAside(const Night& night, const Piece& piece) {
+  const std::int64_t records = (piece.end - piece.start) / kRecord;
+  const std::string where = " at byte " + std::to_string(piece.start) + " (" +
+                            std::to_string(piece.end - piece.start) + " bytes)";
+  std::string what;
+  switch (piece.kind) {
+    case PieceKind::kLoneSeparator:
+      what = "the separator" + where +
+             " has no date record after it, an entry the board did not "
+             "finish";
+      break;
+    case PieceKind::kRefusedKey:
+      what = "the entry" + where + " has the date key \"" + piece.dateKey +
+             "\", which names no day file (DIURNIX would end with " +
+             std::string(failure::message(piece.refusal)) + ")";
+      break;
+    default:
+      what = std::to_string(records) + (records == 1 ? " record" : " records") + where +
+             " go on the entry before them, which was split already";
+      break;
   }
-  run.state.pending = pending;
-  run.state.seen = run.logLength;
-  if (auto stop = saveState(run)) return stop;
-  if (auto stop = writeStaging(run, chunkBytes)) {
-    std::string ignored;
-    mendPending(run, &ignored);  // frees the room a piece of the staging log took
-    return stop;
-  }
+  tell(Priority::kWarning, night.options.log, what + "; set aside in " + night.setAsidePath,
+       "mend it there and split it by hand with DIURNIX if it is wanted; later runs do not "
+       "tell it again");
+}
 
-  child::ProgramEnd end = child::runInDirectory(run.diurnix, run.dayDirectory, run.lock);
+// A stop asked for while the chunk was under way: its files put back, then
+// the end by the signal.
+[[noreturn]] void stopHere(Night& night) {
+  if (auto refused = putPendingBack(night)) report(*refused);
+  dieOfStopSignal();
+}
+
+// Puts the chunk back after a failure, at once where it can be (else the
+// next run does), and gives the failure.
+Refusal failed(Night& night, Refusal refusal) {
+  (void)putPendingBack(night);
+  endSplit();
+  return refusal;
+}
+
+// What DIURNIX's end means for the chunk.
+Outcome diurnixEnd(const Night& night, const child::ProgramEnd& end, const PendingSplit& pending) {
+  const std::string again = rangeText(pending) +
+                            " are split again on the next run, once the "
+                            "cause is mended";
   if (end.startError != 0) {
-    return diurnixFailed(run, chunk, "cannot be run: " + reason(end.startError), kStatusOwnFiles);
+    return Refusal{
+        kStatusOwnFiles, night.diurnix, "cannot be run: " + reason(end.startError),
+        "name a DIURNIX that can be found (see ENVIRONMENT in the manual page); " + again};
   }
   if (end.signal != 0) {
-    return diurnixFailed(run, chunk, "was ended by " + child::signalName(end.signal),
-                         kStatusOwnFiles);
+    return Refusal{kStatusOwnFiles, night.diurnix, "was ended by " + child::signalName(end.signal),
+                   again};
   }
-  if (end.exitStatus != 0) {
-    return diurnixFailed(run, chunk,
-                         "ended with exit status " + std::to_string(end.exitStatus) + " (" +
-                             std::string(failure::message(end.exitStatus)) + ")",
-                         end.exitStatus);
+  if (end.exitStatus == 0) return std::nullopt;
+  if (failure::isFailureCode(end.exitStatus)) {
+    return Refusal{end.exitStatus, night.diurnix,
+                   "ended with exit status " + std::to_string(end.exitStatus) + " (" +
+                       std::string(failure::message(end.exitStatus)) + ")",
+                   again};
   }
-
-  // Every day file is on the storage before the state says the chunk is done.
-  if (DayFileProblem problem = syncDayFiles(run.dayDirectory, pending.dayFiles);
-      problem.error != 0) {
-    reportFailure(run.options.dayDirectory + "/" + problem.name,
-                  "cannot be forced to the storage: " + reason(problem.error), rangeText(chunk));
-    return Stop{kStatusOwnFiles};
-  }
-  if (int error = removeStaging(run)) {
-    reportFailure(run.stagingPath, "cannot be removed: " + reason(error), rangeText(chunk));
-    return Stop{kStatusOwnFiles};
-  }
-  run.state.pending.reset();
-  run.state.offset = chunk.end;
-  run.state.lastRecord =
-      bytes.substr(static_cast<std::size_t>(chunk.end - bytesStart - kRecordBytes), kRecordBytes);
-  if (auto stop = saveState(run)) return stop;
-
-  run.entries += chunk.entries;
-  run.records += (chunk.end - chunk.start) / kRecordBytes;
-  for (const std::string& name : names) {
-    bool known = false;
-    for (const std::string& touched : run.dayFilesTouched) known = known || touched == name;
-    if (!known) run.dayFilesTouched.push_back(name);
-  }
-  return std::nullopt;
+  std::string what = "ended with exit status " + std::to_string(end.exitStatus) +
+                     ", which is none of DIURNIX's failure codes";
+  if (end.exitStatus == 127) what += " (127: it, or a library it needs, could not be loaded)";
+  return Refusal{kStatusOwnFiles, night.diurnix, what,
+                 "run it by hand to see why (DIURNIX '?' shows its help screen); " + again};
 }
 
 }  // namespace
 
-std::optional<Stop> splitLog(Run& run, const OpenLog& log) {
-  const std::int64_t start = run.state.offset;
-  const std::int64_t whole = log.status.length / kRecordBytes * kRecordBytes;
-  std::string bytes;
-  if (int error = readLog(log.handle, start, whole - start, bytes)) {
-    reportFailure(run.options.log, "cannot be read: " + reason(error),
-                  "let the user of this run read the board's log");
-    return Stop{kStatusLogUnreadable};
+Outcome splitChunk(Night& night, const BoardLog& log, const ChunkPlan& plan,
+                   std::span<const std::uint8_t> bytes, SplitTracker& tracker) {
+  const std::int64_t start = tracker.offset();
+  const auto chunk = bytes.first(static_cast<std::size_t>(plan.end - start));
+  std::vector<std::string> names;
+  bool setsAside = false;
+  for (const Piece& piece : plan.pieces) {
+    setsAside = setsAside || isSetAside(piece.kind);
+    if (piece.kind == PieceKind::kEntry &&
+        std::find(names.begin(), names.end(), piece.dayFile) == names.end()) {
+      names.push_back(piece.dayFile);
+    }
   }
-  const bool settled =
-      log.status.length % kRecordBytes == 0 &&
-      stillForAtLeast(log.status.modified, run.options.settleMinutes * kSecondsPerMinute);
-  const Range range = findRange(bytesOf(bytes), start, settled);
-  run.logLength = log.status.length;
+  if (names.empty() && !setsAside) {
+    // Records that belong to no entry, passed over as DIURNIX passes over them.
+    tracker.advance(chunk);
+    night.state.split = tracker.identity();
+    return std::nullopt;
+  }
 
-  for (const Chunk& chunk : range.chunks) {
-    if (auto stop = splitChunk(run, bytes, start, chunk)) return stop;
+  PendingSplit pending{start, plan.end, {}, std::nullopt};
+  if (setsAside) names.push_back(kSetAsideName);
+  if (FileProblem problem = recordSizes(night.dayDirectory, names, pending.dayFiles);
+      problem.error != 0) {
+    const std::string file = inDayDirectory(night, problem.name);
+    return Refusal{kStatusOwnFiles, file, "cannot be looked at: " + reason(problem.error),
+                   adviceFor(problem.error, Use::kReadOurs, file, night.directoryName) +
+                       "; nothing was split"};
   }
-  // What lies before the range's end and in no chunk belongs to no entry.
-  if (range.end != run.state.offset) {
-    run.state.offset = range.end;
-    run.state.lastRecord =
-        bytes.substr(static_cast<std::size_t>(range.end - start - kRecordBytes), kRecordBytes);
+  if (setsAside) {
+    pending.setAsideSize = pending.dayFiles.back().size;
+    pending.dayFiles.pop_back();
   }
-  if (range.oversizedEntry >= 0) {
-    run.state.seen = run.logLength;
-    if (auto stop = saveState(run)) return stop;
-    reportFailure(run.options.log,
-                  "the entry at byte " + std::to_string(range.oversizedEntry) +
-                      " holds more than " + std::to_string(kMaxRunRecords) +
-                      " records, more than DIURNIX can split",
-                  "the log is split up to it; cut that entry down by hand");
-    return Stop{kStatusEntryTooLong};
+  // What the board wrote is on the storage before any state counts it split.
+  if (!night.logSynced) {
+    if (auto refused = log.sync()) return refused;
+    night.logSynced = true;
+  }
+
+  // The chunk is under way from the moment its pending split may be on the
+  // storage: a stop then puts it back before the run ends.
+  beginSplit();
+  night.state.pending = pending;
+  // 2 syncs: the new state and the directory that renames it. The split's
+  // record must be on the storage before DIURNIX writes a byte.
+  if (auto refused = night.stateFile.save(night.state, "nothing was split")) {
+    night.state.pending.reset();
+    endSplit();
+    return refused;
+  }
+  if (stopSignal() != 0) stopHere(night);
+
+  const std::string keep = rangeText(pending) + " are split again on the next run";
+  if (setsAside) {
+    if (int error = writeSetAside(night, plan, bytes, start, *pending.setAsideSize)) {
+      return failed(
+          night,
+          Refusal{kStatusOwnFiles, night.setAsidePath, "cannot be written: " + reason(error),
+                  adviceFor(error, Use::kWriteOurs, night.setAsidePath, night.directoryName) +
+                      "; " + keep});
+    }
+  }
+  if (!pending.dayFiles.empty()) {
+    // Not forced to the storage: a crash before the commit redoes the chunk
+    // from the board's log, and DIURNIX reads it from the cache.
+    StagingLog staging(night.stagingPath);
+    if (int error = writeStaging(staging, plan, bytes, start)) {
+      return failed(
+          night, Refusal{kStatusOwnFiles, night.stagingPath, "cannot be written: " + reason(error),
+                         adviceFor(error, Use::kWriteOurs, night.stagingPath, night.directoryName) +
+                             "; " + keep});
+    }
+    if (stopSignal() != 0) stopHere(night);
+    const child::ProgramEnd end = child::runInDirectory(night.diurnix, night.dayDirectory);
+    if (stopSignal() != 0) stopHere(night);
+    if (auto refused = diurnixEnd(night, end, pending)) return failed(night, *refused);
+    if (!staging.stillOurs()) {
+      return failed(night, Refusal{kStatusOwnFiles, night.stagingPath,
+                                   "was replaced by another file while DIURNIX split it",
+                                   "see who writes in " + night.directoryName + "; " + keep});
+    }
+    if (int error = staging.remove()) {
+      return failed(
+          night, Refusal{kStatusOwnFiles, night.stagingPath, "cannot be removed: " + reason(error),
+                         adviceFor(error, Use::kWriteOurs, night.stagingPath, night.directoryName) +
+                             "; " + keep});
+    }
+  }
+
+  // D syncs, one a file written (and the set-aside file): each is on the
+  // storage before the state says the chunk is done.
+  if (FileProblem problem = syncFiles(night.dayDirectory, filesOf(pending)); problem.error != 0) {
+    const std::string file = inDayDirectory(night, problem.name);
+    return failed(
+        night,
+        Refusal{
+            kStatusOwnFiles, file, "cannot be forced to the storage: " + reason(problem.error),
+            adviceFor(problem.error, Use::kWriteOurs, file, night.directoryName) + "; " + keep});
+  }
+  // 1 sync: the directory, for the day files made and the staging log
+  // removed at once.
+  if (int error = disk::syncDirectory(night.dayDirectory)) {
+    return failed(
+        night, Refusal{kStatusOwnFiles, night.directoryName,
+                       "cannot be forced to the storage: " + reason(error),
+                       adviceFor(error, Use::kWriteOurs, night.directoryName, night.directoryName) +
+                           "; " + keep});
+  }
+
+  // 2 syncs: the committed state and its directory.
+  tracker.advance(chunk);
+  night.state.split = tracker.identity();
+  night.state.pending.reset();
+  if (auto refused = night.stateFile.save(night.state,
+                                          "the day files hold " + rangeText(pending) +
+                                              ", which the next run puts back and splits again")) {
+    endSplit();
+    return refused;
+  }
+  endSplit();
+
+  for (const Piece& piece : plan.pieces) {
+    if (piece.kind == PieceKind::kEntry) {
+      ++night.entries;
+      night.records += (piece.end - piece.start) / kRecord;
+    } else if (isSetAside(piece.kind)) {
+      ++night.piecesSetAside;
+      tellSetAside(night, piece);
+    }
+  }
+  for (const std::string& name : names) {
+    if (name != kSetAsideName &&
+        std::find(night.dayFilesTouched.begin(), night.dayFilesTouched.end(), name) ==
+            night.dayFilesTouched.end()) {
+      night.dayFilesTouched.push_back(name);
+    }
   }
   return std::nullopt;
 }

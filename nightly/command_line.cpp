@@ -2,16 +2,25 @@
 
 #include <charconv>
 #include <string_view>
-#include <vector>
 
 const char* const kUsage =
-    "usage: caller-log-split [-v] [--settle=MINUTES] LOG DAYDIR\n"
+    "usage: caller-log-split [-v] [-n] [--settle=MINUTES] LOG DAYDIR\n"
+    "       caller-log-split --status [--settle=MINUTES] LOG DAYDIR\n"
+    "       caller-log-split --put-back DAYDIR\n"
     "       caller-log-split -h | --help | --version\n"
     "Splits the caller entries that the board added to LOG since the last run\n"
     "into the day files in DAYDIR, running DIURNIX there. LOG is only read.\n"
     "  -v, --verbose       say what was split\n"
+    "  -n, --dry-run       say what would be split now, and change nothing\n"
     "  --settle=MINUTES    how long LOG must have been still before its last\n"
-    "                      entry is taken (default 60)\n";
+    "                      entry is taken (default 60)\n"
+    "  --status            say how far LOG is split and what waits\n"
+    "  --put-back          only put right a split that was interrupted, so that\n"
+    "                      the day files hold whole entries (before HEBDOMAX)\n";
+
+const char* const kUsageLine =
+    "usage: caller-log-split [-v] [-n] [--settle=MINUTES] LOG DAYDIR; "
+    "caller-log-split --help for more";
 
 namespace {
 
@@ -30,6 +39,7 @@ CommandLine parseCommandLine(std::span<char* const> arguments) {
   std::vector<std::string> operands;
   bool optionsEnd = false;
   for (std::string_view word : arguments) {
+    line.options.words.emplace_back(word);
     if (optionsEnd || word == "-" || !word.starts_with("-")) {
       operands.emplace_back(word);
     } else if (word == "--") {
@@ -40,6 +50,14 @@ CommandLine parseCommandLine(std::span<char* const> arguments) {
       return {Request::kVersion, {}, {}};
     } else if (word == "-v" || word == "--verbose") {
       line.options.verbose = true;
+    } else if (word == "-n" || word == "--dry-run") {
+      line.options.dryRun = true;
+    } else if (word == "--status" || word == "--put-back") {
+      const Request request = word == "--status" ? Request::kStatus : Request::kPutBack;
+      if (line.request != Request::kRun && line.request != request) {
+        return wrong("--status and --put-back go alone");
+      }
+      line.request = request;
     } else if (word.starts_with(kSettle)) {
       std::string_view number = word.substr(kSettle.size());
       long minutes = -1;
@@ -54,11 +72,20 @@ CommandLine parseCommandLine(std::span<char* const> arguments) {
       return wrong(std::string(word) + ": no such option");
     }
   }
-  if (operands.size() != 2) return wrong("LOG and DAYDIR expected");
-  line.options.log = operands[0];
-  line.options.dayDirectory = operands[1];
-  if (line.options.log.empty() || line.options.dayDirectory.empty()) {
-    return wrong("LOG and DAYDIR must not be empty");
+  if (line.request == Request::kPutBack) {
+    if (line.options.dryRun || line.options.verbose)
+      return wrong("--put-back takes no other option");
+    if (operands.size() != 1) return wrong("--put-back takes DAYDIR alone");
+    line.options.dayDirectory = operands[0];
+  } else {
+    if (line.request == Request::kStatus && (line.options.dryRun || line.options.verbose)) {
+      return wrong("--status takes no -v or -n");
+    }
+    if (operands.size() != 2) return wrong("LOG and DAYDIR expected");
+    line.options.log = operands[0];
+    line.options.dayDirectory = operands[1];
+    if (line.options.log.empty()) return wrong("LOG and DAYDIR must not be empty");
   }
+  if (line.options.dayDirectory.empty()) return wrong("LOG and DAYDIR must not be empty");
   return line;
 }

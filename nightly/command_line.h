@@ -3,15 +3,25 @@
 
 #include <span>
 #include <string>
+#include <vector>
+
+enum class Request {
+  kRun,      // split what is new (or, with --dry-run, tell what would be split)
+  kStatus,   // tell how far the log is split and what waits
+  kPutBack,  // only put right a split that was interrupted
+  kHelp,
+  kVersion,
+  kWrong,
+};
 
 struct Options {
   bool verbose = false;
+  bool dryRun = false;
   long settleMinutes = 60;  // how long LOG must have been still before its last entry is taken
-  std::string log;
+  std::string log;          // empty for kPutBack
   std::string dayDirectory;
+  std::vector<std::string> words;  // the command line as given, after the program's name
 };
-
-enum class Request { kRun, kHelp, kVersion, kWrong };
 
 struct CommandLine {
   Request request = Request::kRun;
@@ -21,5 +31,6 @@ struct CommandLine {
 
 CommandLine parseCommandLine(std::span<char* const> arguments);
 
-// The usage text that --help prints.
+// The usage text that --help prints, and the line that follows a complaint.
 extern const char* const kUsage;
+extern const char* const kUsageLine;

@@ -1,39 +1,62 @@
-// The caller log read as DIURNIX reads it: records of 64 bytes, entries that
-// each begin with a separator record (its text begins with "*****") followed
-// by the entry's date record, whatever that holds. Finds how much of the log
-// can be split now, in pieces that one run of DIURNIX can take.
+// The caller log read as DIURNIX reads it (caller_log.h), a chunk at a time:
+// which of its pieces can be split now, which are set aside because DIURNIX
+// would refuse them, and why the rest waits. A chunk holds at most 32767
+// records, the most that one run of DIURNIX takes, and ends where an entry
+// ends, so that every entry goes whole to one run.
 #pragma once
 
 #include <cstdint>
 #include <span>
-#include <string_view>
+#include <string>
 #include <vector>
 
-inline constexpr std::int64_t kRecordBytes = 64;
-// The most records one run of DIURNIX counts in its log.
-inline constexpr std::int64_t kMaxRunRecords = 32767;
+enum class PieceKind {
+  kEntry,          // an entry, handed to DIURNIX
+  kNoEntry,        // records before the log's first separator, passed over as DIURNIX does
+  kContinuation,   // records at the offset that go on an entry already split: set aside
+  kLoneSeparator,  // a separator followed by another one, an entry without its date record: set
+                   // aside
+  kRefusedKey,     // an entry whose date key names no day file: set aside
+};
 
-bool isSeparator(std::span<const std::uint8_t> record);
+struct Piece {
+  std::int64_t start = 0, end = 0;  // bytes of the log
+  PieceKind kind = PieceKind::kEntry;
+  std::string dayFile;  // of an entry
+  std::string dateKey;  // of an entry whose key is refused, as it stands
+  int refusal = 0;      // and the failure code DIURNIX would end with
+};
 
-// A piece of the log for one run of DIURNIX, in bytes of the log: it begins
-// with a separator and ends where the next entry begins (or the range ends).
-struct Chunk {
+// Why the log's end is not taken now.
+enum class Waiting {
+  kNothing,
+  kSettling,        // the last entry, or records at the end, may still grow
+  kDateRecord,      // a separator at the end waits for its date record
+  kPieceOfARecord,  // the log ends in a piece shorter than a record
+};
+
+struct ChunkPlan {
+  std::int64_t end = 0;  // the chunk covers the bytes from the scan's start to here
+  std::vector<Piece> pieces;
+  std::int64_t oversizedEntry = -1;  // an entry longer than one run of DIURNIX begins here
+  Waiting waiting = Waiting::kNothing;
+  std::int64_t waitingFrom = 0;  // where what waits begins
+};
+
+struct ScanInput {
+  std::span<const std::uint8_t> bytes;  // whole records of the log from start on
   std::int64_t start = 0;
-  std::int64_t end = 0;
-  std::int64_t entries = 0;
-  std::vector<std::int64_t> entryStarts;  // the byte offset of each entry's separator
+  bool atLogEnd = false;                    // the bytes run to the log's last whole record
+  bool pieceAtEnd = false;                  // after which the log ends in a piece of a record
+  bool settled = false;                     // the log has been still for the settling time
+  PieceKind leading = PieceKind::kNoEntry;  // what records before a separator are
 };
 
-struct Range {
-  std::int64_t end = 0;  // where the log is split up to once every chunk is done
-  std::vector<Chunk> chunks;
-  std::int64_t oversizedEntry =
-      -1;  // offset of an entry too long for one run; the range ends there
-};
+// The bytes to read for one chunk: one record more than a chunk may hold,
+// to see where its last entry ends.
+inline constexpr std::int64_t kScanRecords = 32768;
 
-// bytes: the log's whole records from offset on (offset is 0 or where an
-// entry begins). Records before the first separator belong to no entry and
-// are passed over, as DIURNIX passes over them. The last entry is taken
-// only when settled (the log has been still long enough and ends in a whole
-// record) and holds more than its separator; else it waits for the next run.
-Range findRange(std::span<const std::uint8_t> bytes, std::int64_t offset, bool settled);
+ChunkPlan planChunk(const ScanInput& input);
+
+// Whether a piece is kept in the set-aside file.
+bool isSetAside(PieceKind kind);

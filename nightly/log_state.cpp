@@ -1,102 +1,224 @@
 #include "log_state.h"
 
 #include <charconv>
-#include <cstring>
-#include <span>
 #include <sstream>
+#include <string_view>
 
-#include "failure.h"
-#include "file_system.h"
+#include "caller_log.h"
 
 namespace {
 
-constexpr const char* kFormatLine = "caller-log-split state 1";
-// A state file is a few lines; a bigger one is no state of ours.
-constexpr std::int64_t kMaxStateBytes = 1 << 20;
+constexpr std::string_view kFormatLine = "caller-log-split state 2";
+constexpr std::string_view kEarlierFormatLine = "caller-log-split state 1";
+constexpr std::size_t kSumsPerLine = 16;
+constexpr auto kRecord = static_cast<std::int64_t>(caller_log::kRecordBytes);
+constexpr std::int64_t kMaxPendingBytes = caller_log::kMaxRunRecords * kRecord;
 
-std::string toHex(const std::string& bytes) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string hex;
-  for (unsigned char byte : bytes) {
-    hex += kDigits[byte >> 4];
-    hex += kDigits[byte & 15];
-  }
-  return hex;
+bool isHexDigit(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
 }
 
-std::optional<std::string> fromHex(const std::string& hex) {
+std::optional<std::string> fromHex(std::string_view hex) {
   if (hex.size() % 2 != 0) return std::nullopt;
   std::string bytes;
   for (std::size_t i = 0; i < hex.size(); i += 2) {
+    if (!isHexDigit(hex[i]) || !isHexDigit(hex[i + 1])) return std::nullopt;
     unsigned value = 0;
-    auto [end, error] = std::from_chars(hex.data() + i, hex.data() + i + 2, value, 16);
-    if (error != std::errc() || end != hex.data() + i + 2) return std::nullopt;
+    std::from_chars(hex.data() + i, hex.data() + i + 2, value, 16);
     bytes += static_cast<char>(value);
   }
   return bytes;
 }
 
-template <typename Number>
-bool readNumber(const std::string& word, Number& value) {
-  auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
-  return !word.empty() && error == std::errc() && end == word.data() + word.size();
+std::string sumText(std::uint32_t sum) {
+  char digits[9];
+  auto [end, error] = std::to_chars(digits, digits + 8, sum, 16);
+  return std::string(8 - static_cast<std::size_t>(end - digits), '0') + std::string(digits, end);
 }
 
-std::vector<std::string> wordsOf(const std::string& line) {
-  std::vector<std::string> words;
-  std::istringstream stream(line);
-  for (std::string word; stream >> word;) words.push_back(word);
+template <typename Number>
+bool readNumber(std::string_view word, Number& value, int base = 10) {
+  if (word.empty() || word.front() == '+') return false;
+  auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value, base);
+  return error == std::errc() && end == word.data() + word.size();
+}
+
+// "SECONDS.NANOSECONDS", nine digits after the dot.
+bool readTime(std::string_view word, std::timespec& time) {
+  const std::size_t dot = word.find('.');
+  if (dot == std::string_view::npos || word.size() - dot - 1 != 9) return false;
+  std::int64_t seconds = 0;
+  long nanoseconds = 0;
+  if (!readNumber(word.substr(0, dot), seconds) || !readNumber(word.substr(dot + 1), nanoseconds) ||
+      word[dot + 1] == '-') {
+    return false;
+  }
+  time.tv_sec = static_cast<std::time_t>(seconds);
+  time.tv_nsec = nanoseconds;
+  return true;
+}
+
+std::string timeText(const std::timespec& time) {
+  std::string nanoseconds = std::to_string(time.tv_nsec);
+  return std::to_string(static_cast<std::int64_t>(time.tv_sec)) + "." +
+         std::string(9 - nanoseconds.size(), '0') + nanoseconds;
+}
+
+std::vector<std::string_view> wordsOf(std::string_view line) {
+  std::vector<std::string_view> words;
+  std::size_t at = 0;
+  while (at < line.size()) {
+    const std::size_t end = std::min(line.find(' ', at), line.size());
+    words.push_back(line.substr(at, end - at));
+    at = end + 1;
+  }
+  if (!line.empty() && line.back() == ' ') words.push_back({});  // a word left empty
   return words;
 }
 
-// One line after the format line into the state; false when it is none of ours.
-bool readLine(const std::vector<std::string>& words, LogState& state) {
-  if (words.empty()) return false;
-  const std::string& key = words[0];
-  if (key == "log" && words.size() == 4 && !state.log) {
-    LogIdentity identity;
+// The lines read so far, to refuse one given twice or out of its place.
+struct Reading {
+  bool earlier = false;  // a state of the earlier version
+  LogState state;
+  std::optional<std::int64_t> offset;
+  bool checksum = false, seen = false, aside = false;
+};
+
+bool readLogLine(const std::vector<std::string_view>& words, Reading& reading) {
+  LogState& state = reading.state;
+  if (state.file || words.size() != (reading.earlier ? 4u : 3u)) return false;
+  FileId file;
+  if (!readNumber(words[1], file.device) || !readNumber(words[2], file.inode)) return false;
+  if (reading.earlier) {
     auto record = fromHex(words[3]);
-    if (!readNumber(words[1], identity.device) || !readNumber(words[2], identity.inode) ||
-        !record || static_cast<std::int64_t>(record->size()) != 64) {
-      return false;
-    }
-    identity.firstRecord = *record;
-    state.log = identity;
-    return true;
+    if (!record || record->size() != caller_log::kRecordBytes) return false;
+    if (!state.legacy) state.legacy = LegacyIdentity{};
+    state.legacy->firstRecord = *record;
   }
-  if (key == "last" && words.size() == 2) {
+  state.file = file;
+  return true;
+}
+
+bool readWindowLine(const std::vector<std::string_view>& words, Reading& reading) {
+  std::vector<std::uint32_t>& sums = reading.state.split.windowSums;
+  if (reading.earlier || !reading.checksum || words.size() < 2 || words.size() > kSumsPerLine + 1 ||
+      sums.size() % kSumsPerLine != 0) {
+    return false;
+  }
+  for (std::size_t i = 1; i < words.size(); ++i) {
+    std::uint32_t sum = 0;
+    if (words[i].size() != 8 || !readNumber(words[i], sum, 16)) return false;
+    for (char c : words[i]) {
+      if (!isHexDigit(c)) return false;
+    }
+    sums.push_back(sum);
+  }
+  return sums.size() <= static_cast<std::size_t>(kWindowRecords);
+}
+
+bool readPendingLine(const std::vector<std::string_view>& words, Reading& reading) {
+  LogState& state = reading.state;
+  PendingSplit pending;
+  if (state.pending || words.size() != 3 || !readNumber(words[1], pending.start) ||
+      !readNumber(words[2], pending.end) || pending.start < 0 || pending.end <= pending.start ||
+      pending.start % kRecord != 0 || pending.end % kRecord != 0 ||
+      pending.end - pending.start > kMaxPendingBytes) {
+    return false;
+  }
+  state.pending = pending;
+  return true;
+}
+
+// One line after the format line into the state; false when it is none of ours.
+bool readLine(std::string_view line, Reading& reading) {
+  const std::vector<std::string_view> words = wordsOf(line);
+  if (words.empty()) return false;
+  LogState& state = reading.state;
+  const std::string_view key = words[0];
+  if (key == "log") return readLogLine(words, reading);
+  if (key == "last" && reading.earlier && words.size() == 2) {
     auto record = fromHex(words[1]);
-    if (!record || record->size() != 64) return false;
-    state.lastRecord = *record;
-    return true;
-  }
-  if (key == "offset" && words.size() == 2) {
-    return readNumber(words[1], state.offset) && state.offset >= 0 && state.offset % 64 == 0;
-  }
-  if (key == "seen" && words.size() == 2) {
-    return readNumber(words[1], state.seen) && state.seen >= 0;
-  }
-  if (key == "pending" && words.size() == 3 && !state.pending) {
-    PendingSplit pending;
-    if (!readNumber(words[1], pending.start) || !readNumber(words[2], pending.end) ||
-        pending.start < 0 || pending.end < pending.start) {
+    if (!record || record->size() != caller_log::kRecordBytes ||
+        (state.legacy && !state.legacy->lastRecord.empty())) {
       return false;
     }
-    state.pending = pending;
+    if (!state.legacy) state.legacy = LegacyIdentity{};
+    state.legacy->lastRecord = *record;
+    return true;
+  }
+  if (key == "offset" && words.size() == 2 && !reading.offset) {
+    std::int64_t offset = 0;
+    if (!readNumber(words[1], offset) || offset < 0 || offset % kRecord != 0) return false;
+    reading.offset = offset;
+    return true;
+  }
+  if (key == "checksum" && !reading.earlier && words.size() == 3 && !reading.checksum) {
+    std::int64_t start = 0;
+    auto checksum = LogChecksum::fromText(words[2]);
+    if (!readNumber(words[1], start) || start < 0 || start % kRecord != 0 || !checksum) {
+      return false;
+    }
+    state.split.windowStart = start;
+    state.split.beforeWindow = *checksum;
+    reading.checksum = true;
+    return true;
+  }
+  if (key == "window") return readWindowLine(words, reading);
+  if (key == "seen" && !reading.seen) {
+    reading.seen = true;
+    if (reading.earlier) {
+      return words.size() == 2 && readNumber(words[1], state.seen.length) && state.seen.length >= 0;
+    }
+    return words.size() == 4 && readNumber(words[1], state.seen.length) && state.seen.length >= 0 &&
+           readTime(words[2], state.seen.modified) && readNumber(words[3], state.seen.since);
+  }
+  if (key == "pending") return readPendingLine(words, reading);
+  if (key == "aside" && !reading.earlier && state.pending && !reading.aside && words.size() == 2) {
+    std::int64_t size = 0;
+    if (!readNumber(words[1], size) || size < kNoFile) return false;
+    state.pending->setAsideSize = size;
+    reading.aside = true;
     return true;
   }
   return false;
 }
 
-// "day NAME SIZE": a day file's name may hold blanks, so the size is the last word.
-bool readDayLine(const std::string& line, LogState& state) {
+// "day NAME SIZE": a day file's name may hold blanks, so the size is the last
+// word. Only a name that DIURNIX makes of a date key is taken: nothing the
+// state names can lie outside DAYDIR or be one of the run's own files.
+bool readDayLine(std::string_view line, Reading& reading) {
   constexpr std::string_view kKey = "day ";
   const std::size_t blank = line.rfind(' ');
-  if (!line.starts_with(kKey) || !state.pending || blank <= kKey.size()) return false;
-  DayFileSize day{line.substr(kKey.size(), blank - kKey.size()), 0};
-  if (!readNumber(line.substr(blank + 1), day.size) || day.size < -1) return false;
-  state.pending->dayFiles.push_back(day);
+  if (!line.starts_with(kKey) || !reading.state.pending || reading.aside || blank <= kKey.size()) {
+    return false;
+  }
+  DayFileSize day{std::string(line.substr(kKey.size(), blank - kKey.size())), 0};
+  if (!readNumber(line.substr(blank + 1), day.size) || day.size < kNoFile ||
+      !caller_log::isDayFileName(day.name)) {
+    return false;
+  }
+  for (const DayFileSize& known : reading.state.pending->dayFiles) {
+    if (known.name == day.name) return false;
+  }
+  reading.state.pending->dayFiles.push_back(day);
   return true;
+}
+
+// What must hold between the lines once all are read.
+bool wholeState(const Reading& reading) {
+  const LogState& state = reading.state;
+  if (!reading.offset || !reading.seen) return false;
+  const std::int64_t offset = *reading.offset;
+  if (reading.earlier) {
+    if (offset > 0 && (!state.legacy || state.legacy->lastRecord.empty() || !state.file)) {
+      return false;
+    }
+  } else {
+    if (offset > 0 && (!state.file || !reading.checksum)) return false;
+    if (state.split.offset() != offset) return false;
+  }
+  if (state.pending && state.pending->start < offset) return false;
+  return reading.earlier || !state.pending || state.pending->start == offset;
 }
 
 }  // namespace
@@ -104,18 +226,25 @@ bool readDayLine(const std::string& line, LogState& state) {
 std::string formatState(const LogState& state) {
   std::ostringstream text;
   text << kFormatLine << '\n';
-  if (state.log) {
-    text << "log " << state.log->device << ' ' << state.log->inode << ' '
-         << toHex(state.log->firstRecord) << '\n';
+  if (state.file) text << "log " << state.file->device << ' ' << state.file->inode << '\n';
+  const SplitIdentity& split = state.split;
+  text << "offset " << split.offset() << '\n';
+  if (split.offset() > 0) {
+    text << "checksum " << split.windowStart << ' ' << split.beforeWindow.text() << '\n';
+    for (std::size_t i = 0; i < split.windowSums.size(); ++i) {
+      text << (i % kSumsPerLine == 0 ? "window" : "") << ' ' << sumText(split.windowSums[i])
+           << (i % kSumsPerLine == kSumsPerLine - 1 || i + 1 == split.windowSums.size() ? "\n"
+                                                                                        : "");
+    }
   }
-  if (!state.lastRecord.empty()) text << "last " << toHex(state.lastRecord) << '\n';
-  text << "offset " << state.offset << '\n';
-  text << "seen " << state.seen << '\n';
+  text << "seen " << state.seen.length << ' ' << timeText(state.seen.modified) << ' '
+       << state.seen.since << '\n';
   if (state.pending) {
     text << "pending " << state.pending->start << ' ' << state.pending->end << '\n';
     for (const DayFileSize& day : state.pending->dayFiles) {
       text << "day " << day.name << ' ' << day.size << '\n';
     }
+    if (state.pending->setAsideSize) text << "aside " << *state.pending->setAsideSize << '\n';
   }
   return text.str();
 }
@@ -124,56 +253,23 @@ ParsedState parseState(const std::string& text) {
   std::istringstream stream(text);
   std::string line;
   int number = 1;
-  if (!std::getline(stream, line) || line != kFormatLine) return {std::nullopt, number};
-  LogState state;
+  Reading reading;
+  if (!std::getline(stream, line)) return {std::nullopt, number};
+  if (line == kEarlierFormatLine) {
+    reading.earlier = true;
+  } else if (line != kFormatLine) {
+    return {std::nullopt, number};
+  }
   while (std::getline(stream, line)) {
     ++number;
-    if (!readDayLine(line, state) && !readLine(wordsOf(line), state)) {
-      return {std::nullopt, number};
-    }
+    if (!readDayLine(line, reading) && !readLine(line, reading)) return {std::nullopt, number};
   }
   if (!text.ends_with('\n')) return {std::nullopt, number};  // cut short
-  if (state.offset > 0 && (!state.log || state.lastRecord.empty())) return {std::nullopt, number};
-  return {state, 0};
-}
-
-StateRead readState(const std::string& path) {
-  disk::OpenResult opened = disk::openExisting(path, disk::Access::kReadOnly);
-  if (failure::isMissing(opened.error)) return {};
-  if (opened.error != 0) return {{}, opened.error, 0};
-  disk::LengthResult length = disk::fileLength(opened.handle);
-  std::string text;
-  int error = length.error;
-  if (error == 0 && length.length > kMaxStateBytes) {
-    disk::closeHandle(opened.handle);
-    return {{}, 0, 1};
+  if (!wholeState(reading)) return {std::nullopt, number, true};
+  if (reading.earlier) {
+    if (!reading.state.legacy) reading.state.legacy = LegacyIdentity{};
+    reading.state.legacy->offset = *reading.offset;
+    if (*reading.offset == 0) reading.state.legacy.reset();  // nothing split: nothing to know again
   }
-  if (error == 0) {
-    text.resize(static_cast<std::size_t>(length.length));
-    auto buffer = std::span(reinterpret_cast<std::uint8_t*>(text.data()), text.size());
-    disk::TransferResult read = disk::readAt(opened.handle, buffer, 0);
-    error = read.error;
-    if (error == 0) text.resize(static_cast<std::size_t>(read.bytes));
-  }
-  disk::closeHandle(opened.handle);
-  if (error != 0) return {{}, error, 0};
-  ParsedState parsed = parseState(text);
-  if (!parsed.state) return {{}, 0, parsed.badLine};
-  return {*parsed.state, 0, 0, true};
-}
-
-int writeState(const std::string& directory, const std::string& path, const LogState& state) {
-  const std::string fresh = path + ".new";
-  const std::string text = formatState(state);
-  disk::OpenResult opened = disk::createEmptied(fresh);
-  if (opened.error != 0) return opened.error;
-  auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
-  int error = disk::writeAt(opened.handle, bytes, 0).error;
-  if (error == 0) error = disk::syncHandle(opened.handle);
-  const int closed = disk::closeHandle(opened.handle);
-  if (error == 0) error = closed;
-  if (error == 0) error = disk::renameFile(fresh, path);
-  if (error == 0) error = disk::syncDirectory(directory);
-  if (error != 0) disk::removeFile(fresh);
-  return error;
+  return {reading.state, 0};
 }

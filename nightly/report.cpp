@@ -1,10 +1,51 @@
 #include "report.h"
 
-#include "file_system.h"
-#include "stream_write.h"
+#include <cerrno>
 
-void reportFailure(const std::string& file, const std::string& what, const std::string& todo) {
-  streams::writeAll(2, "caller-log-split: " + file + ": " + what + "; " + todo + "\n");
+#include "failure_report.h"
+#include "file_system.h"
+#include "journal.h"
+#include "stream_write.h"
+#include "users.h"
+
+namespace {
+
+journal::Priority journalPriority(Priority priority) {
+  switch (priority) {
+    case Priority::kError:
+      return journal::Priority::kError;
+    case Priority::kWarning:
+      return journal::Priority::kWarning;
+    case Priority::kNotice:
+      break;
+  }
+  return journal::Priority::kNotice;
+}
+
+void writeLine(Priority priority, const std::string& file, const std::string& what,
+               const std::string& todo) {
+  std::string line(journal::prefix(journalPriority(priority)));
+  line += "caller-log-split: ";
+  if (!file.empty()) line += printable(file) + ": ";
+  line += printable(what);
+  if (!todo.empty()) line += "; " + printable(todo);
+  streams::writeAll(2, line + "\n");
+}
+
+std::string userOfThisRun() {
+  const std::string name = users::nameOf(users::effectiveUser());
+  return name.empty() ? "user " + std::to_string(users::effectiveUser()) : name;
+}
+
+}  // namespace
+
+void report(const Refusal& refusal) {
+  writeLine(Priority::kError, refusal.file, refusal.what, refusal.todo);
+}
+
+void tell(Priority priority, const std::string& file, const std::string& what,
+          const std::string& todo) {
+  writeLine(priority, file, what, todo);
 }
 
 std::string reason(int error) {
@@ -13,4 +54,48 @@ std::string reason(int error) {
     text[0] = static_cast<char>(text[0] - 'A' + 'a');
   }
   return text;
+}
+
+std::string adviceFor(int error, Use use, const std::string& file, const std::string& directory) {
+  switch (error) {
+    case EACCES:
+    case EPERM: {
+      // A file of the run's left by a run of another user (root, by hand)
+      // is that user's.
+      const disk::FileStatus status = disk::statusOfEntry(file);
+      const std::string user = userOfThisRun();
+      if (use != Use::kReadTheBoards && status.error == 0 &&
+          status.owner != users::effectiveUser() && !status.directory) {
+        std::string owner = users::nameOf(status.owner);
+        if (owner.empty()) owner = "user " + std::to_string(status.owner);
+        return "it belongs to " + owner + ", not to " + user +
+               ", who runs the split: give it back (chown " + user + " " + file + ")";
+      }
+      if (use != Use::kWriteOurs) return "let " + user + ", who runs the split, read it";
+      return "let " + user + ", who runs the split, write in " + directory;
+    }
+    case ENOSPC:
+      return "make room on its file system";
+    case EDQUOT:
+      return "make room, or raise the disk quota of " + userOfThisRun();
+    case EFBIG:
+      return "raise the limit on the size of the files this run may write (ulimit -f)";
+    case EROFS:
+      return "mount its file system for writing";
+    case EIO:
+      return "check the disk: the kernel's messages (journalctl -k) and the disk's health";
+    case EMFILE:
+    case ENFILE:
+      return "raise the limit on open files";
+    case ENOMEM:
+      return "free memory";
+    case disk::kLinkNotFollowed:
+      return "it is a symbolic link, which caller-log-split does not follow: put the file "
+             "itself there, or remove the link";
+    case disk::kNotOrdinaryFile:
+      return "only an ordinary file may bear that name: remove it";
+    default:
+      break;
+  }
+  return "mend that and run again";
 }

@@ -1,79 +1,103 @@
 #include "split_run.h"
 
-#include <optional>
 #include <string>
 
+#include "board_log.h"
+#include "caller_log.h"
+#include "child_program.h"
 #include "chunk_split.h"
-#include "diurnix.h"
-#include "file_system.h"
 #include "layout.h"
-#include "log_reading.h"
-#include "recovery.h"
-#include "report.h"
-#include "run.h"
+#include "log_identity.h"
+#include "log_walk.h"
+#include "look.h"
+#include "night.h"
+#include "put_back.h"
+#include "settling.h"
+#include "stop_request.h"
 #include "stream_write.h"
+#include "summary.h"
 
 namespace {
 
-// "1 entry", "2 entries".
-std::string counted(std::int64_t count, const std::string& one, const std::string& more) {
-  return std::to_string(count) + " " + (count == 1 ? one : more);
+constexpr std::int64_t kSecondsPerMinute = 60;
+
+Refusal entryTooLong(const Night& night, std::int64_t offset) {
+  return Refusal{kStatusEntryTooLong, night.options.log,
+                 "the entry at byte " + std::to_string(offset) + " holds more than " +
+                     std::to_string(caller_log::kMaxRunRecords) +
+                     " records, more than DIURNIX can split",
+                 "the log is split up to it; cut that entry down by hand"};
 }
 
-void sayWhatWasSplit(const Run& run) {
-  if (!run.options.verbose) return;
-  const auto dayFiles = static_cast<std::int64_t>(run.dayFilesTouched.size());
-  std::string line = run.entries == 0
-                         ? "caller-log-split: nothing new to split\n"
-                         : "caller-log-split: split " + counted(run.entries, "entry", "entries") +
-                               " (" + counted(run.records, "record", "records") + ") into " +
-                               counted(dayFiles, "day file", "day files") + "\n";
-  streams::writeAll(1, line);
+void tellLogTimeAhead(const Night& night, const BoardLog& log, const Settling& settling) {
+  tell(Priority::kWarning, night.options.log,
+       "its last change (" + clockText(log.status().modified.tv_sec) +
+           ") lies ahead of this machine's clock (a clock set back, or a file server's clock "
+           "ahead)",
+       "its last entry is taken once the log has been found unchanged for the settling time (" +
+           clockText(settling.until) + "); set the clocks right");
 }
 
-int runSteps(Run& run) {
-  if (auto stop = checkLayout(run)) return stop->status;
-  if (auto stop = takeLock(run)) return stop->status;
-  StateRead read = readState(run.statePath);
-  if (read.error != 0 || read.badLine != 0) {
-    reportFailure(run.statePath,
-                  read.error != 0 ? "cannot be read: " + reason(read.error)
-                                  : "line " + std::to_string(read.badLine) +
-                                        " is not one caller-log-split writes",
-                  "mend it by hand; without it the whole log would be split once more");
-    return kStatusOwnFiles;
-  }
-  run.state = read.state;
-  if (read.present) run.savedState = formatState(read.state);
-  if (auto stop = recover(run)) return stop->status;
-  if (auto stop = checkStaging(run)) return stop->status;
+Outcome splitWhatIsNew(Night& night, Summary& summary) {
+  if (auto refused = checkLayout(night)) return refused;
+  if (auto refused = runAsOwner(night, false)) return refused;
+  if (auto refused = takeLock(night, false)) return refused;
+  if (auto refused = night.stateFile.load(night.state)) return refused;
+  if (auto refused = putPendingBack(night)) return refused;
+  if (auto refused = checkStaging(night)) return refused;
 
-  OpenLog log;
-  if (auto stop = openLog(run, log)) {
-    if (stop->status == kStatusDone) sayWhatWasSplit(run);
-    return stop->status;
+  BoardLog log;
+  if (auto refused = BoardLog::open(night.options.log, log)) return refused;
+  SplitTracker tracker;
+  KnownLog known;
+  if (auto refused = knowTheLog(night, log, tracker, known, true)) return refused;
+  const Settling settling =
+      settlingOf(log.status().length, log.status().modified, night.state.seen,
+                 night.options.settleMinutes * kSecondsPerMinute, child::wallClock());
+
+  WalkEnd end;
+  auto take = [&](const ChunkPlan& plan, std::span<const std::uint8_t> bytes) {
+    return splitChunk(night, log, plan, bytes, tracker);
+  };
+  if (auto refused = walkLog(log, tracker.offset(), settling.settled, take, end)) return refused;
+  night.state.seen = settling.seen;
+  summary = summaryOf(night, end.last, settling);
+  if (auto refused = night.stateFile.save(
+          night.state, "nothing is lost: the next run goes on from the last state written")) {
+    return refused;
   }
-  std::optional<Stop> stop = checkIdentity(run, log);
-  if (!stop) stop = splitLog(run, log);
-  disk::closeHandle(log.handle);
-  if (stop) return stop->status;
-  run.state.seen = run.logLength;
-  if (auto saved = saveState(run)) return saved->status;
-  sayWhatWasSplit(run);
-  return kStatusDone;
+  if (end.last.oversizedEntry >= 0) return entryTooLong(night, end.last.oversizedEntry);
+  if (settling.logTimeAhead && end.last.waiting == Waiting::kSettling) {
+    tellLogTimeAhead(night, log, settling);
+  }
+  return std::nullopt;
+}
+
+Outcome putBackOnly(Night& night) {
+  if (auto refused = checkLayout(night)) return refused;
+  if (auto refused = runAsOwner(night, false)) return refused;
+  // A split at work is waited for: it ends with the day files whole.
+  if (auto refused = takeLock(night, true)) return refused;
+  if (auto refused = night.stateFile.load(night.state)) return refused;
+  return putPendingBack(night);
 }
 
 }  // namespace
 
-int runSplit(const Options& options) {
-  Run run;
-  run.options = options;
-  run.dayDirectory = options.dayDirectory;
-  run.statePath = run.dayDirectory + "/.caller-log-split.state";
-  run.lockPath = run.dayDirectory + "/.caller-log-split.lock";
-  run.stagingPath = run.dayDirectory + "/" + kStagingName;
-  run.diurnix = findDiurnix();
-  const int status = runSteps(run);
-  if (run.lock >= 0) disk::closeHandle(run.lock);
-  return status;
+int runRequest(Request request, const Options& options) {
+  installStopHandlers();
+  Night night(options);
+  if (request == Request::kStatus || options.dryRun) return lookAtTheLog(night, request);
+  if (request == Request::kPutBack) {
+    Outcome refused = putBackOnly(night);
+    if (refused) report(*refused);
+    return refused ? refused->status : kStatusDone;
+  }
+  Summary summary;
+  if (Outcome refused = splitWhatIsNew(night, summary)) {
+    report(*refused);
+    return refused->status;
+  }
+  if (options.verbose) streams::writeAll(1, summaryLine(summary));
+  return night.piecesSetAside > 0 ? kStatusSetAside : kStatusDone;
 }

@@ -1,22 +1,23 @@
 #include "splitter.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <string>
 
+#include "caller_log.h"
 #include "command_line.h"
 #include "console.h"
 #include "failure.h"
 #include "failure_report.h"
 #include "program_frame.h"
 #include "record_file.h"
+#include "version.h"
 
 namespace {
 
+static_assert(records::kRecordLength == caller_log::kRecordBytes);
+
 constexpr int kLogSlot = 1;
 constexpr int kDaySlot = 2;
-constexpr std::string_view kSeparatorMark = "*****";
-constexpr std::size_t kDateKeyLength = 8;
 // The maker's notice on the title's second line is the one that both
 // programs show: kMakerNotice (program_frame.h).
 
@@ -47,10 +48,6 @@ void noteMissingLog() {
                       "; created it empty, nothing split");
 }
 
-bool isSeparator(std::string_view text) {
-  return text.starts_with(kSeparatorMark);
-}
-
 // Reads the next log record; into views its text in the log's record buffer
 // until the next read. False when the log is exhausted.
 bool readNextLogRecord(std::string_view& into) {
@@ -62,7 +59,7 @@ bool readNextLogRecord(std::string_view& into) {
 }
 
 void openDayFile() {
-  if (std::ranges::any_of(run.dateKey, [](char c) { return c == '/' || c == '\\'; })) {
+  if (caller_log::leadsOutOfItsDirectory(run.dateKey)) {
     // A key names a file in the current directory and nowhere else.
     fatalError(failure::kBadFileName, CallSite::current(), {run.dateKey});
   }
@@ -93,7 +90,7 @@ void runSplitter(std::span<char* const> arguments) {
   Console& screen = console();
   screen.clearScreen();
   screen.hideKeyLabels();
-  run.versionText = "1.1";
+  run.versionText = kVersion;
   showTitle();
   if (isHelpRequest(commandText(arguments))) showHelp();
   screen.locate(5, 1);
@@ -117,7 +114,7 @@ void splitLog() {
   Console& screen = console();
   // No other split or collection works in this directory while this one does.
   takeDirectoryLock();
-  records::open(kLogSlot, "CALLER", records::kRecordLength);
+  records::open(kLogSlot, caller_log::kLogName, records::kRecordLength);
   if (records::slotFile(kLogSlot)->created) noteMissingLog();
   auto [text, terminator] = records::defineFields(kLogSlot, {kTextWidth, kTerminatorWidth});
   run.logText = text;
@@ -130,13 +127,13 @@ void splitLog() {
   // Seek the first separator; the records before it belong to no entry.
   do {
     if (!readNextLogRecord(run.currentRecordText)) showClosing();
-  } while (!isSeparator(run.currentRecordText));
+  } while (!caller_log::isSeparator(run.currentRecordText));
 
   for (;;) {
     // An entry: its separator, its date record, then the records up to the next separator.
     run.separatorText = run.currentRecordText;
     if (!readNextLogRecord(run.dateRecordText)) showClosing();
-    run.dateKey = run.dateRecordText.substr(0, kDateKeyLength);
+    run.dateKey = caller_log::dateKeyOf(run.dateRecordText);
     openDayFile();
     screen.printLine(run.separatorText);
     screen.printLine(run.dateRecordText);
@@ -144,7 +141,7 @@ void splitLog() {
     appendToDayFile(run.dateRecordText);
     for (;;) {
       if (!readNextLogRecord(run.currentRecordText)) showClosing();
-      if (isSeparator(run.currentRecordText)) break;
+      if (caller_log::isSeparator(run.currentRecordText)) break;
       screen.printLine(run.currentRecordText);
       appendToDayFile(run.currentRecordText);
     }

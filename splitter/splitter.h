@@ -15,8 +15,10 @@
 
 #include <span>
 
-inline constexpr int kTextWidth = 62;
-inline constexpr int kTerminatorWidth = 2;
+#include "caller_log.h"
+
+inline constexpr int kTextWidth = static_cast<int>(caller_log::kTextBytes);
+inline constexpr int kTerminatorWidth = static_cast<int>(caller_log::kTerminatorBytes);
 
 // The whole run; never returns.
 [[noreturn]] void runSplitter(std::span<char* const> arguments);

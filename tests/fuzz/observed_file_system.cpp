@@ -16,9 +16,7 @@
 #define lockDirectory(...) unobservedLockDirectory(__VA_ARGS__)
 #define statusOfPath(...) unobservedStatusOfPath(__VA_ARGS__)
 #define syncDirectory(...) unobservedSyncDirectory(__VA_ARGS__)
-#define createEmptied(...) unobservedCreateEmptied(__VA_ARGS__)
 #define renameFile(...) unobservedRenameFile(__VA_ARGS__)
-#define lockFile(...) unobservedLockFile(__VA_ARGS__)
 #define realPath(...) unobservedRealPath(__VA_ARGS__)
 #include "file_system.cpp"
 #undef openExisting
@@ -29,9 +27,7 @@
 #undef lockDirectory
 #undef statusOfPath
 #undef syncDirectory
-#undef createEmptied
 #undef renameFile
-#undef lockFile
 #undef realPath
 
 #include "fuzz_run.h"
@@ -78,20 +74,10 @@ int syncDirectory(const std::string& path) {
   return unobservedSyncDirectory(path);
 }
 
-OpenResult createEmptied(const std::string& path) {
-  fuzz_run::observePath(path);
-  return unobservedCreateEmptied(path);
-}
-
 int renameFile(const std::string& from, const std::string& to) {
   fuzz_run::observePath(from);
   fuzz_run::observePath(to);
   return unobservedRenameFile(from, to);
-}
-
-LockResult lockFile(const std::string& path) {
-  fuzz_run::observePath(path);
-  return unobservedLockFile(path);
 }
 
 DirectoryResult realPath(const std::string& path) {

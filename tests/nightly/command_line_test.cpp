@@ -2,6 +2,7 @@
 // is touched, what a missing or unreadable log means, and what is printed.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -99,17 +100,59 @@ INSTANTIATE_TEST_SUITE_P(
             2,
             "",
             "caller-log-split: --settle=soon: not a number of minutes"},
+        LineCase{"SettleWithWordsAfterTheNumber",
+                 [](const Night& n) {
+                   return std::vector<std::string>{"--settle=5x", n.log.string(), n.days.string()};
+                 },
+                 {},
+                 2,
+                 "",
+                 "caller-log-split: --settle=5x: not a number of minutes from 0 to 527040"},
+        LineCase{"SettleNegative",
+                 [](const Night& n) {
+                   return std::vector<std::string>{"--settle=-5", n.log.string(), n.days.string()};
+                 },
+                 {},
+                 2,
+                 "",
+                 "caller-log-split: --settle=-5: not a number of minutes"},
+        LineCase{
+            "SettleAtItsLongest",
+            [](const Night& n) {
+              return std::vector<std::string>{"--settle=527040", n.log.string(), n.days.string()};
+            },
+            {},
+            0,
+            "",
+            ""},
+        LineCase{
+            "SettleLongerThanAYear",
+            [](const Night& n) {
+              return std::vector<std::string>{"--settle=527041", n.log.string(), n.days.string()};
+            },
+            {},
+            2,
+            "",
+            "caller-log-split: --settle=527041: not a number of minutes"},
+        LineCase{"OperandsAfterTwoDashes",
+                 [](const Night& n) {
+                   return std::vector<std::string>{"-v", "--", n.log.string(), n.days.string()};
+                 },
+                 {},
+                 0,
+                 "caller-log-split: ",
+                 ""},
         LineCase{"Help",
                  [](const Night&) { return std::vector<std::string>{"--help"}; },
                  {},
                  0,
-                 "usage: caller-log-split [-v] [--settle=MINUTES] LOG DAYDIR\n",
+                 "usage: caller-log-split [-v] [-n] [--settle=MINUTES] LOG DAYDIR\n",
                  ""},
         LineCase{"ShortHelp",
                  [](const Night&) { return std::vector<std::string>{"-h"}; },
                  {},
                  0,
-                 "usage: caller-log-split [-v] [--settle=MINUTES] LOG DAYDIR\n",
+                 "usage: caller-log-split [-v] [-n] [--settle=MINUTES] LOG DAYDIR\n",
                  ""},
         LineCase{"Version",
                  [](const Night&) { return std::vector<std::string>{"--version"}; },
@@ -185,14 +228,17 @@ INSTANTIATE_TEST_SUITE_P(
                  2, "", "caller-log-split: "},
         LineCase{"EmptyStagingLogReplaced", plain,
                  [](const Night& n) { writeFile(n.days / "CALLER", ""); }, 0, "", ""},
-        LineCase{"MissingLogIsNothingToDo", plain, [](const Night& n) { fs::remove(n.log); }, 0, "",
-                 ""},
-        LineCase{"MissingLogSaysSoWhenAsked",
+        LineCase{"MissingLogIsAFailureOfItsOwn", plain, [](const Night& n) { fs::remove(n.log); },
+                 8, "", "caller-log-split: "},
+        LineCase{"LogIsALinkToTheStagingLog",
                  [](const Night& n) {
-                   return std::vector<std::string>{"-v", n.log.string(), n.days.string()};
+                   return std::vector<std::string>{(n.board / "LINK").string(), n.days.string()};
                  },
-                 [](const Night& n) { fs::remove(n.log); }, 0,
-                 "caller-log-split: nothing new to split\n", ""},
+                 [](const Night& n) {
+                   writeFile(n.days / "CALLER", "");
+                   fs::create_symlink(n.days / "CALLER", n.board / "LINK");
+                 },
+                 2, "", "caller-log-split: "},
         LineCase{"GoodNightSaysNothing", plain, {}, 0, "", ""},
         // A named pipe would hold the open until a writer came.
         LineCase{"LogThatIsANamedPipeIsRefusedAtOnce", plain,
@@ -221,10 +267,43 @@ TEST(StagingLog, AForeignOneIsNamedAndLeftAlone) {
   auto result = night.split();
   EXPECT_EQ(result.exitStatus, 2);
   EXPECT_EQ(result.errors, "caller-log-split: " + (night.days / "CALLER").string() +
-                               ": exists and was not made by caller-log-split; split or remove "
-                               "it by hand\n");
+                               ": exists and was not made by caller-log-split; split it by hand "
+                               "with DIURNIX, or remove it\n");
   EXPECT_EQ(readFile(night.days / "CALLER"), foreign);
   EXPECT_TRUE(night.dayFiles().size() == 1);  // CALLER alone
+}
+
+// What is missing, said for what it is.
+TEST(Layout, AMissingDirectoryOrLogIsNamedWithItsReason) {
+  Night night;
+  writeFile(night.log, smallLog(2));
+  struct {
+    std::vector<std::string> words;
+    int status;
+    std::string line;
+  } cases[] = {
+      {{night.log.string(), (night.days / "none").string()},
+       2,
+       (night.days / "none").string() +
+           ": no such file or directory; name the directory of the day files"},
+      {{(night.board / "gone" / "CALLER").string(), night.days.string()},
+       2,
+       (night.board / "gone").string() +
+           ": no such file or directory; name the board's caller log by a path that exists"},
+      {{(night.board / "NONE").string(), night.days.string()},
+       8,
+       (night.board / "NONE").string() +
+           ": no such file; name the board's caller log as the board writes it (see that its "
+           "disk is mounted); a board that has not logged a call yet makes it at its first one"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> command{"env", std::string("DIURNIX=") + DIURNIX_PATH, splitProgram()};
+    command.insert(command.end(), c.words.begin(), c.words.end());
+    auto result = testing_support::runChild(command);
+    EXPECT_EQ(result.exitStatus, c.status);
+    EXPECT_EQ(result.errors, "caller-log-split: " + c.line + "\n");
+  }
+  EXPECT_TRUE(night.dayFiles().empty());
 }
 
 TEST(Summary, CountsEntriesRecordsAndDayFiles) {
@@ -293,6 +372,10 @@ TEST(Permissions, AnUnreadableLogIsStatusFour) {
   fs::permissions(night.days, open);
   const std::string why = testing_support::whyNoUnprivilegedRun(night.scratch.path());
   if (!why.empty()) GTEST_SKIP() << why;
+  // The day files' directory is the user's, as the split runs as its owner.
+  ASSERT_EQ(::chown(night.days.c_str(), testing_support::kUnprivilegedUser,
+                    testing_support::kUnprivilegedUser),
+            0);
   writeFile(night.log, smallLog(4));
   fs::permissions(night.log, fs::perms::owner_read | fs::perms::owner_write);
   // Copies the other user can reach, wherever the build tree lies.
@@ -302,9 +385,10 @@ TEST(Permissions, AnUnreadableLogIsStatusFour) {
   auto result = testing_support::runChild(testing_support::asUnprivilegedUser(
       {"env", "DIURNIX=" + diurnix, split, "--settle=0", night.log.string(), night.days.string()}));
   EXPECT_EQ(result.exitStatus, 4) << result.errors;
-  EXPECT_EQ(result.errors, "caller-log-split: " + night.log.string() +
-                               ": cannot be read: permission denied; let the user of this run "
-                               "read the board's log\n");
+  EXPECT_EQ(result.errors,
+            "caller-log-split: " + night.log.string() +
+                ": cannot be read: permission denied; let nobody, who runs the split, read "
+                "it\n");
   EXPECT_TRUE(night.dayFiles().empty());
 }
 

@@ -27,7 +27,7 @@ struct OldLog {
     EXPECT_LT(split, old.size());
   }
   std::string line(const std::string& what) const {
-    return "caller-log-split: " + night.log.string() + ": " + what + ", and " +
+    return "caller-log-split: " + night.log.string() + ": " + what + ", and at least " +
            std::to_string(old.size() - split) +
            " bytes of the old one were never split; the log is split from its start now\n";
   }

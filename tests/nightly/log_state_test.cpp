@@ -1,30 +1,61 @@
-// The state file: what is written reads back the same, and a file that is
-// not one caller-log-split writes is refused with its line, never guessed at.
+// The state file: what is written reads back the same, the earlier
+// version's is read, and a file that is not one caller-log-split writes is
+// refused with its line, never guessed at, having changed nothing.
 #include "log_state.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include "nightly_test_support.h"
 
 namespace nightly_tests {
 namespace {
 
+namespace fs = std::filesystem;
 using testing_support::readFile;
 using testing_support::writeFile;
 
-TEST(StateFile, ReadsBackWhatWasWritten) {
+LogState aState() {
   LogState state;
-  state.log = LogIdentity{2049, 1234567, std::string(62, '*') + "\r\n"};
-  state.lastRecord = std::string(64, 'x');
-  state.offset = 6400;
-  state.seen = 7000;
-  state.pending = PendingSplit{6400, 6912, {{"12-13-88", 640}, {"A B     ", -1}, {" 2-13-88", 0}}};
+  state.file = FileId{2049, 1234567};
+  SplitTracker tracker;
+  std::string records;
+  for (int i = 0; i < 600; ++i)
+    records += std::string(62, static_cast<char>('a' + i % 26)) + "\r\n";
+  tracker.advance(std::span(reinterpret_cast<const std::uint8_t*>(records.data()), records.size()));
+  state.split = tracker.identity();
+  state.seen = SeenLog{40000, {1700000000, 5}, 1700000100};
+  state.pending =
+      PendingSplit{state.split.offset(),
+                   state.split.offset() + 640,
+                   {{"12-13-88", 640}, {"A B     ", -1}, {" 2-13-88", 0}, {"AB.CDE", 64}},
+                   128};
+  return state;
+}
+
+TEST(StateFile, ReadsBackWhatWasWritten) {
+  const LogState state = aState();
+  ASSERT_EQ(state.split.windowSums.size(), 512u);
   const std::string text = formatState(state);
   ParsedState parsed = parseState(text);
-  ASSERT_TRUE(parsed.state);
+  ASSERT_TRUE(parsed.state) << parsed.badLine << "\n" << text;
+  EXPECT_EQ(*parsed.state, state);
   EXPECT_EQ(formatState(*parsed.state), text);
-  EXPECT_EQ(parsed.state->pending->dayFiles[1].name, "A B     ");
-  EXPECT_EQ(parsed.state->pending->dayFiles[2].name, " 2-13-88");
+}
+
+TEST(StateFile, TheEarlierVersionsIsRead) {
+  const std::string first(128, 'a'), last(128, 'b');
+  ParsedState parsed = parseState("caller-log-split state 1\nlog 2049 77 " + first + "\nlast " +
+                                  last + "\noffset 640\nseen 700\npending 704 768\nday X.ABC 0\n");
+  ASSERT_TRUE(parsed.state) << parsed.badLine;
+  ASSERT_TRUE(parsed.state->legacy);
+  EXPECT_EQ(parsed.state->offset(), 640);
+  EXPECT_EQ(parsed.state->legacy->firstRecord, std::string(64, '\xaa'));
+  EXPECT_EQ(parsed.state->legacy->lastRecord, std::string(64, '\xbb'));
+  EXPECT_EQ(parsed.state->file, (FileId{2049, 77}));
+  EXPECT_EQ(parsed.state->seen.length, 700);
+  EXPECT_EQ(parsed.state->pending->start, 704);
 }
 
 struct BadState {
@@ -37,37 +68,81 @@ class BadStateTest : public testing::TestWithParam<BadState> {};
 
 TEST_P(BadStateTest, IsRefusedWithItsLine) {
   EXPECT_EQ(parseState(GetParam().text).badLine, GetParam().line);
+  EXPECT_FALSE(parseState(GetParam().text).state);
 }
 
-const std::string kHead = "caller-log-split state 1\n";
-const std::string kRecord(128, 'a');
+const std::string kOld = "caller-log-split state 1\n";
+const std::string kNew = "caller-log-split state 2\n";
+const std::string kHex(128, 'a');
+const std::string kSeen = "seen 0 0.000000000 0\n";
+const std::string kSum = std::string(64, '0');
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BadStateTest,
-    testing::Values(BadState{"Empty", "", 1},
-                    BadState{"OtherFormat", "caller-log-split state 2\n", 1},
-                    BadState{"UnknownLine", kHead + "offset 0\nsize 3\n", 3},
-                    BadState{"OffsetNotARecordBoundary", kHead + "offset 65\n", 2},
-                    BadState{"NegativeSeen", kHead + "seen -1\n", 2},
-                    BadState{"CutShort", kHead + "offset 0\nseen 1", 3},
-                    BadState{"RecordNotHex", kHead + "log 1 2 " + std::string(128, 'g') + "\n", 2},
-                    BadState{"DayWithoutPending", kHead + "day 12-13-88 0\n", 2},
-                    BadState{"PendingBackwards", kHead + "pending 640 64\n", 2},
-                    BadState{"OffsetWithoutTheLog", kHead + "offset 64\nseen 64\n", 3},
-                    BadState{"DaySizeBelowMissing", kHead + "pending 0 64\nday X -2\n", 3}),
+    testing::Values(
+        BadState{"Empty", "", 1}, BadState{"OtherFormat", "caller-log-split state 3\n", 1},
+        BadState{"UnknownLine", kOld + "offset 0\nsize 3\n", 3},
+        BadState{"OffsetNotARecordBoundary", kOld + "offset 65\n", 2},
+        BadState{"NegativeSeen", kOld + "seen -1\n", 2},
+        BadState{"SeenOfTwoNumbers", kOld + "seen 1 2\n", 2},
+        BadState{"CutShort", kOld + "offset 0\nseen 1", 3},
+        BadState{"RecordNotHex", kOld + "log 1 2 " + std::string(128, 'g') + "\n", 2},
+        BadState{"TheLogTwice", kOld + "log 1 2 " + kHex + "\nlog 1 2 " + kHex + "\n", 3},
+        BadState{"AnInodeThatIsNoNumber", kOld + "log 1 x " + kHex + "\n", 2},
+        BadState{"DayWithoutPending", kOld + "day 12-13-88 0\n", 2},
+        BadState{"PendingBackwards", kOld + "pending 640 64\n", 2},
+        BadState{"PendingEndNoNumber", kOld + "pending 0 x\n", 2},
+        BadState{"OffsetWithoutTheLog", kOld + "offset 64\nseen 64\n", 3},
+        BadState{"OffsetWithoutTheRecordBeforeIt",
+                 kOld + "log 1 2 " + kHex + "\noffset 64\nseen 64\n", 4},
+        BadState{"DaySizeBelowMissing", kOld + "pending 0 64\nday X -2\n", 3},
+        BadState{"DayOutsideDaydir",
+                 kNew + "offset 0\n" + kSeen + "pending 0 64\nday ../victim/cut 0\n", 5},
+        BadState{"DayNamedAsTheStagingLog",
+                 kNew + "offset 0\n" + kSeen + "pending 0 64\nday CALLER -1\n", 5},
+        BadState{"DayTwice",
+                 kNew + "offset 0\n" + kSeen + "pending 0 64\nday 12-13-88 0\nday 12-13-88 0\n", 6},
+        BadState{"OffsetNotWhereTheWindowEnds",
+                 kNew + "log 1 2\noffset 128\nchecksum 0 " + kSum + "\nwindow 00000000\n" + kSeen,
+                 6},
+        BadState{"ChecksumNotHex",
+                 kNew + "log 1 2\noffset 0\nchecksum 0 " + std::string(64, 'G') + "\n", 4},
+        BadState{"SeenWithoutItsTime", kNew + "offset 0\nseen 0\n", 3},
+        BadState{"PendingNotAtTheOffset", kNew + "offset 0\n" + kSeen + "pending 64 128\n", 4}),
     [](const testing::TestParamInfo<BadState>& one) { return std::string(one.param.name); });
 
 TEST(StateFile, AMalformedOneEndsTheRunWithStatusOneAndChangesNothing) {
   Night night;
   writeFile(night.log, smallLog(3));
-  writeFile(night.days / kStateName, kHead + "offset 0\nsize 3\n");
+  writeFile(night.days / kStateName, kOld + "offset 0\nsize 3\n");
   auto result = night.split();
   EXPECT_EQ(result.exitStatus, 1);
   EXPECT_EQ(result.errors, "caller-log-split: " + (night.days / kStateName).string() +
-                               ": line 3 is not one caller-log-split writes; mend it by hand; "
-                               "without it the whole log would be split once more\n");
-  EXPECT_EQ(readFile(night.days / kStateName), kHead + "offset 0\nsize 3\n");
+                               ": line 3 is not one caller-log-split writes; mend it by hand as "
+                               "the manual page describes its lines; without it the whole log "
+                               "would be split once more\n");
+  EXPECT_EQ(readFile(night.days / kStateName), kOld + "offset 0\nsize 3\n");
   EXPECT_TRUE(night.dayFiles().empty());
+}
+
+TEST(StateFile, APendingSplitNamingFilesOutsideDaydirCutsAndRemovesNothing) {
+  Night night;
+  const fs::path victim = night.scratch / "victim";
+  fs::create_directories(victim);
+  writeFile(victim / "cut", "keep these bytes");
+  writeFile(victim / "gone", "and these");
+  const std::string state =
+      kNew + "offset 0\n" + kSeen + "pending 0 64\nday ../victim/cut 0\nday ../victim/gone -1\n";
+  writeFile(night.days / kStateName, state);
+  auto result = night.split();
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_EQ(result.errors.find("caller-log-split: " + (night.days / kStateName).string() +
+                               ": line 5 is not one caller-log-split writes"),
+            0u)
+      << result.errors;
+  EXPECT_EQ(readFile(victim / "cut"), "keep these bytes");
+  EXPECT_EQ(readFile(victim / "gone"), "and these");
+  EXPECT_EQ(readFile(night.days / kStateName), state);
 }
 
 }  // namespace

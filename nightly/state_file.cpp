@@ -1,0 +1,55 @@
+#include "state_file.h"
+
+#include "durable_file.h"
+#include "failure.h"
+
+namespace {
+
+// A state file is a few kilobytes; a bigger one is no state of ours.
+constexpr std::size_t kMaxStateBytes = 1 << 20;
+
+}  // namespace
+
+StateFile::StateFile(std::string directory, std::string path, std::string directoryName)
+    : directory_(std::move(directory)),
+      path_(std::move(path)),
+      directoryName_(std::move(directoryName)) {}
+
+Outcome StateFile::load(LogState& state) {
+  state = LogState{};
+  disk::WholeFile file = disk::readWholeFile(path_, kMaxStateBytes);
+  if (failure::isMissing(file.error)) return std::nullopt;
+  const std::string keep = "without it the whole log would be split once more";
+  if (file.error != 0) {
+    return Refusal{kStatusOwnFiles, path_, "cannot be read: " + reason(file.error),
+                   adviceFor(file.error, Use::kReadOurs, path_, directoryName_) + "; " + keep};
+  }
+  ParsedState parsed;
+  if (!file.tooLong) parsed = parseState(file.bytes);
+  if (!parsed.state) {
+    const std::string what =
+        file.tooLong ? "is far longer than any state caller-log-split writes"
+        : parsed.incomplete
+            ? "lacks a line that caller-log-split writes (it ends at line " +
+                  std::to_string(parsed.badLine) + ")"
+            : "line " + std::to_string(parsed.badLine) + " is not one caller-log-split writes";
+    return Refusal{kStatusOwnFiles, path_, what,
+                   "mend it by hand as the manual page describes its lines; " + keep};
+  }
+  state = *parsed.state;
+  present_ = true;
+  written_ = file.bytes;
+  return std::nullopt;
+}
+
+Outcome StateFile::save(const LogState& state, const std::string& consequence) {
+  std::string text = formatState(state);
+  if (present_ && text == written_) return std::nullopt;
+  if (int error = disk::replaceDurably(directory_, path_, text)) {
+    return Refusal{kStatusOwnFiles, path_, "cannot be written: " + reason(error),
+                   adviceFor(error, Use::kWriteOurs, path_, directoryName_) + "; " + consequence};
+  }
+  written_ = std::move(text);
+  present_ = true;
+  return std::nullopt;
+}
