@@ -19,11 +19,23 @@ struct OpenResult {
   int error = 0;
 };
 
-// Opens an existing file with the given access; never creates.
+// The refusals of this layer's own, given as error where the platform has no
+// errno value for them, with words of their own (errorText): a symbolic link
+// in the last level of a path, which no open here follows, and a FIFO, a
+// device or a socket where an ordinary file is wanted.
+inline constexpr int kLinkNotFollowed = 0x10001;
+inline constexpr int kNotOrdinaryFile = 0x10002;
+
+// Opens an existing ordinary file or directory with the given access; never
+// creates. A symbolic link in the last level is not followed
+// (kLinkNotFollowed), and anything else that is no ordinary file and no
+// directory is refused (kNotOrdinaryFile) without waiting for a peer or a
+// device, and without becoming the controlling terminal.
 OpenResult openExisting(const std::string& path, Access access);
 
 // Creates a missing ordinary file (default permissions) and opens it for
-// reading and writing. error is EEXIST when the file appeared meanwhile.
+// reading and writing. error is EEXIST when anything has the name, a link
+// (never followed) or a file that appeared meanwhile.
 OpenResult createFile(const std::string& path);
 
 // Whether an open handle denotes a directory.
@@ -57,9 +69,9 @@ struct DirectoryResult {
 };
 DirectoryResult currentDirectory();
 
-// What path names, links followed: ordinaryFile says whether it is an
-// ordinary file (false for a directory, a device, or nothing there); error is
-// why it could not be looked at, 0 when it could.
+// What path names, a link in its last level not followed: ordinaryFile says
+// whether it is an ordinary file (false for a link, a directory, a device, or
+// nothing there); error is why it could not be looked at, 0 when it could.
 struct KindResult {
   bool ordinaryFile = false;
   int error = 0;
@@ -96,13 +108,17 @@ struct FileStatus {
   std::uint64_t inode = 0;
   bool ordinaryFile = false;
   bool directory = false;
+  bool symbolicLink = false;  // only where the entry itself is looked at
   std::int64_t length = 0;
   std::timespec modified{};  // since the epoch
   int error = 0;
 };
 FileStatus statusOf(int handle);
-// Follows links, as an open does; error is ENOENT for a missing file.
+// Follows links, as a directory is reached; error is ENOENT for a missing file.
 FileStatus statusOfPath(const std::string& path);
+// The entry itself, a link in the last level not followed, as a file of the
+// run is opened (openExisting); error is ENOENT for a missing file.
+FileStatus statusOfEntry(const std::string& path);
 
 // Forces the file's contents and length onto the storage (fsync); 0 or the errno value.
 int syncHandle(int handle);
@@ -129,7 +145,8 @@ LockResult lockFile(const std::string& path);
 // The path with every link, "." and ".." resolved (realpath), or error.
 DirectoryResult realPath(const std::string& path);
 
-// The platform's own words for an errno value.
+// The platform's own words for an errno value, and this layer's for its own
+// refusals.
 std::string errorText(int error);
 
 }  // namespace disk
