@@ -61,6 +61,7 @@ void runCollector(const std::string& today) {
   screen.printLine("Processing Data For Each Date Selected");
   screen.printLine("");
 
+  noteRootInAnotherUsersDirectory();
   // No split or other collection works in this directory while this one does.
   takeDirectoryLock();
   // The old week file goes, whatever it held; the first open makes sure there is one to delete.

@@ -175,6 +175,7 @@ FileStatus statusFrom(const struct stat& status) {
   result.ordinaryFile = S_ISREG(status.st_mode);
   result.directory = S_ISDIR(status.st_mode);
   result.symbolicLink = S_ISLNK(status.st_mode);
+  result.owner = static_cast<std::uint32_t>(status.st_uid);
   result.length = static_cast<std::int64_t>(status.st_size);
   result.modified = status.st_mtim;
   return result;

@@ -102,13 +102,14 @@ struct LockResult {
 LockResult lockDirectory(const std::string& path);
 
 // What the platform knows of a file: its identity (device and inode), its
-// kind, length and last change of its contents.
+// kind, owner, length and last change of its contents.
 struct FileStatus {
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
   bool ordinaryFile = false;
   bool directory = false;
   bool symbolicLink = false;  // only where the entry itself is looked at
+  std::uint32_t owner = 0;    // the owning user's number
   std::int64_t length = 0;
   std::timespec modified{};  // since the epoch
   int error = 0;

@@ -115,6 +115,7 @@ void showTitle() {
 
 void splitLog() {
   Console& screen = console();
+  noteRootInAnotherUsersDirectory();
   // No other split or collection works in this directory while this one does.
   takeDirectoryLock();
   records::open(kLogSlot, "CALLER", records::kRecordLength);
