@@ -26,6 +26,11 @@ void openWeekFile() {
   weekRecord = records::defineFields(kWeekSlot, {records::kRecordLength})[0];
 }
 
+void createWeekFileAnew() {
+  records::createAnew(kWeekSlot, kWeekFileName, records::kRecordLength);
+  weekRecord = records::defineFields(kWeekSlot, {records::kRecordLength})[0];
+}
+
 void copyDayFile(std::int16_t count) {
   for (std::int32_t j = 1; j <= count; ++j) {
     records::readRecord(kDaySlot, j);
@@ -56,13 +61,14 @@ void runCollector(const std::string& today) {
   screen.printLine("Processing Data For Each Date Selected");
   screen.printLine("");
 
+  noteRootInAnotherUsersDirectory();
   // No split or other collection works in this directory while this one does.
   takeDirectoryLock();
   // The old week file goes, whatever it held; the first open makes sure there is one to delete.
   openWeekFile();
   records::close(kWeekSlot);
   records::deleteFile(kWeekFileName);
-  openWeekFile();
+  createWeekFileAnew();
 
   for (int k = 7; k >= 1; --k) {
     const std::string& date = window.entry(k);

@@ -17,6 +17,11 @@
 // Opens (creating if missing) the week file in slot 1 with one 64-byte field.
 void openWeekFile();
 
+// Makes the week file anew, once the old one is deleted, and opens it as
+// openWeekFile does; whatever another process put in its place meanwhile
+// ends the run and is not written through (records::createAnew).
+void createWeekFileAnew();
+
 // Appends records 1 to count of the open day file to the week file, each at
 // the week file's record count + 1, taken afresh before every write.
 void copyDayFile(std::int16_t count);

@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <utility>
 
+#include "file_system.h"
+
 namespace failure {
 namespace {
 
@@ -99,10 +101,18 @@ int fromErrno(int error, FileAction action) {
     case EPERM:
       return kPathFileAccessError;
 
+    // A file of the run that is a link, not followed, or no ordinary file (a
+    // FIFO, a device, a socket), not opened.
+    case disk::kLinkNotFollowed:
+    case disk::kNotOrdinaryFile:
+      return kPathFileAccessError;
+
     // A directory where a file is wanted, a handle opened without the access
-    // now tried, too many open files, and the rest: a file to delete is not
-    // found, any other action refused.
+    // now tried, too many open files, something in the place of a file to be
+    // made anew, and the rest: a file to delete is not found, any other action
+    // refused.
     case EISDIR:
+    case EEXIST:
     case EBADF:
     case EMFILE:
     case ENFILE:

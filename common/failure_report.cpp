@@ -16,7 +16,7 @@ constexpr std::size_t kModuleNameLength = 8;
 std::string module(kModuleNameLength, ' ');
 
 // The module name without the blanks that pad it to eight characters.
-std::string_view programName(std::string_view name) {
+std::string_view unpadded(std::string_view name) {
   return name.substr(0, name.find_last_not_of(' ') + 1);
 }
 
@@ -44,6 +44,10 @@ void setModuleName(std::string_view name) {
 
 std::string_view moduleName() {
   return module;
+}
+
+std::string_view programName() {
+  return unpadded(module);
 }
 
 std::string reportAddress(CallSite where) {
@@ -76,7 +80,7 @@ std::string failureReport(int code, std::string_view name, CallSite where) {
 }
 
 std::string failureDiagnostic(int code, std::string_view name, const FailureCause& cause) {
-  std::string line(programName(name));
+  std::string line(unpadded(name));
   line += ": ";
   if (!cause.subject.empty()) line += printable(cause.subject) + ": ";
   std::string reason(cause.reason);
@@ -96,5 +100,5 @@ void writeOnStandardError(std::string_view line) {
 }
 
 void noteOnStandardError(std::string_view text) {
-  writeOnStandardError(std::string(programName(moduleName())) + ": " + printable(text) + "\n");
+  writeOnStandardError(std::string(programName()) + ": " + printable(text) + "\n");
 }

@@ -34,6 +34,8 @@ struct FailureCause {
 // blanks until a run sets it.
 void setModuleName(std::string_view name);
 std::string_view moduleName();
+// The module name without the blanks: the program's own name ("DIURNIX").
+std::string_view programName();
 
 // The report address of a call site: two groups of four capital hex digits, a
 // hash of its file's name and line, so the same call gives the same address

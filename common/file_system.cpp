@@ -36,10 +36,25 @@ LockResult lockOpened(int handle) {
   return {-1, error};
 }
 
+// Why an open was refused, the entry itself looked at where the errno value
+// leaves it open: ELOOP under O_NOFOLLOW is a link in the last level or a
+// circle of links above it; ENXIO is a socket, a FIFO without a reader or a
+// device without its driver, none of them an ordinary file.
+int openRefusal(const std::string& path, int error) {
+  struct stat entry {};
+  if ((error != ELOOP && error != ENXIO) || ::lstat(path.c_str(), &entry) != 0) return error;
+  if (S_ISLNK(entry.st_mode)) return kLinkNotFollowed;
+  return S_ISREG(entry.st_mode) || S_ISDIR(entry.st_mode) ? error : kNotOrdinaryFile;
+}
+
 }  // namespace
 
 OpenResult openExisting(const std::string& path, Access access) {
-  int flags = O_CLOEXEC;
+  // O_NONBLOCK keeps a FIFO or a device from holding the open, and O_NOCTTY
+  // a terminal from becoming the run's own, until the kind is seen and the
+  // handle refused. O_NONBLOCK then stays set: Linux ignores it on ordinary
+  // files and directories, whose reads and writes never wait for a peer.
+  int flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
   switch (access) {
     case Access::kReadWrite:
       flags |= O_RDWR;
@@ -52,11 +67,17 @@ OpenResult openExisting(const std::string& path, Access access) {
       break;
   }
   const int handle = openRetrying(path, flags);
-  return handle < 0 ? OpenResult{-1, errno} : OpenResult{handle, 0};
+  if (handle < 0) return {-1, openRefusal(path, errno)};
+  struct stat status {};
+  int error = ::fstat(handle, &status) == 0 ? 0 : errno;
+  if (error == 0 && !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode)) error = kNotOrdinaryFile;
+  if (error == 0) return {handle, 0};
+  ::close(handle);
+  return {-1, error};
 }
 
 OpenResult createFile(const std::string& path) {
-  const int handle = openRetrying(path, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  const int handle = openRetrying(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   return handle < 0 ? OpenResult{-1, errno} : OpenResult{handle, 0};
 }
 
@@ -182,7 +203,7 @@ FileStatus statusOfEntry(const std::string& path) {
 }
 
 KindResult kindOf(const std::string& path) {
-  const FileStatus status = statusOfPath(path);
+  const FileStatus status = statusOfEntry(path);
   return {status.error == 0 && status.ordinaryFile, status.error};
 }
 
@@ -251,21 +272,6 @@ int Handle::close() {
   return closeHandle(release());
 }
 
-namespace {
-
-// Why an open was refused, the entry itself looked at where the errno value
-// leaves it open: ELOOP under O_NOFOLLOW is a link in the last level or a
-// circle of links above it; ENXIO is a socket, a FIFO without a reader or a
-// device without its driver, none of them an ordinary file.
-int refusalOfOpen(const std::string& path, int error) {
-  struct stat entry {};
-  if ((error != ELOOP && error != ENXIO) || ::lstat(path.c_str(), &entry) != 0) return error;
-  if (S_ISLNK(entry.st_mode)) return kLinkNotFollowed;
-  return S_ISREG(entry.st_mode) || S_ISDIR(entry.st_mode) ? error : kNotOrdinaryFile;
-}
-
-}  // namespace
-
 OpenedFile openFile(const std::string& path, const Opening& how) {
   // O_NONBLOCK keeps a FIFO or a device from holding the open; it stays set,
   // for Linux ignores it on ordinary files, whose reads and writes never wait
@@ -288,7 +294,7 @@ OpenedFile openFile(const std::string& path, const Opening& how) {
   OpenedFile opened;
   opened.handle = Handle(openRetrying(path, flags, static_cast<mode_t>(how.mode)));
   if (!opened.handle) {
-    opened.error = refusalOfOpen(path, errno);
+    opened.error = openRefusal(path, errno);
     return opened;
   }
   opened.status = statusOf(opened.handle.get());

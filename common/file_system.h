@@ -14,6 +14,11 @@ namespace disk {
 
 enum class Access { kReadWrite, kWriteOnly, kReadOnly };
 
+struct OpenResult {
+  int handle = -1;
+  int error = 0;
+};
+
 // The refusals of this layer's own, given as error where the platform has no
 // errno value for them, with words of their own (errorText): a symbolic link
 // in the last level of a path, which no open here follows, and a FIFO, a
@@ -21,16 +26,16 @@ enum class Access { kReadWrite, kWriteOnly, kReadOnly };
 inline constexpr int kLinkNotFollowed = 0x10001;
 inline constexpr int kNotOrdinaryFile = 0x10002;
 
-struct OpenResult {
-  int handle = -1;
-  int error = 0;
-};
-
-// Opens an existing file with the given access; never creates.
+// Opens an existing ordinary file or directory with the given access; never
+// creates. A symbolic link in the last level is not followed
+// (kLinkNotFollowed), and anything else that is no ordinary file and no
+// directory is refused (kNotOrdinaryFile) without waiting for a peer or a
+// device, and without becoming the controlling terminal.
 OpenResult openExisting(const std::string& path, Access access);
 
 // Creates a missing ordinary file (default permissions) and opens it for
-// reading and writing. error is EEXIST when the file appeared meanwhile.
+// reading and writing. error is EEXIST when anything has the name, a link
+// (never followed) or a file that appeared meanwhile.
 OpenResult createFile(const std::string& path);
 
 // Whether an open handle denotes a directory.
@@ -64,9 +69,9 @@ struct DirectoryResult {
 };
 DirectoryResult currentDirectory();
 
-// What path names, links followed: ordinaryFile says whether it is an
-// ordinary file (false for a directory, a device, or nothing there); error is
-// why it could not be looked at, 0 when it could.
+// What path names, a link in its last level not followed: ordinaryFile says
+// whether it is an ordinary file (false for a link, a directory, a device, or
+// nothing there); error is why it could not be looked at, 0 when it could.
 struct KindResult {
   bool ordinaryFile = false;
   int error = 0;
@@ -97,7 +102,7 @@ struct LockResult {
 LockResult lockDirectory(const std::string& path);
 
 // What the platform knows of a file: its identity (device and inode), its
-// kind, length and last change of its contents.
+// kind, owner, length and last change of its contents.
 struct FileStatus {
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
@@ -114,7 +119,7 @@ FileStatus statusOf(int handle);
 // Follows links, as a directory is reached; error is ENOENT for a missing file.
 FileStatus statusOfPath(const std::string& path);
 // The entry itself, a link in the last level not followed, as a file of the
-// run is opened; error is ENOENT for a missing file.
+// run is opened (openExisting, openFile); error is ENOENT for a missing file.
 FileStatus statusOfEntry(const std::string& path);
 
 // Forces the file's contents and length onto the storage (fsync); 0 or the errno value.

@@ -13,6 +13,7 @@
 #include "stream_write.h"
 #include "terminal.h"
 #include "terminal_signals.h"
+#include "users.h"
 
 namespace {
 
@@ -155,4 +156,18 @@ void takeDirectoryLock(CallSite where) {
     noteOnStandardError(records::workingDirectory() + ": cannot lock this directory (" +
                         disk::errorText(error) + "); running unlocked");
   }
+}
+
+void noteRootInAnotherUsersDirectory() {
+  if (!users::runAsRoot()) return;
+  const disk::FileStatus here = disk::statusOfPath(".");
+  if (here.error != 0 || here.owner == 0) return;
+  const std::string name = users::nameOf(here.owner);
+  const std::string owner = name.empty() ? "user " + std::to_string(here.owner) : name;
+  std::string directory = records::workingDirectory();
+  if (directory.empty()) directory = ".";
+  std::string advice = "run it as " + owner;
+  if (!name.empty()) advice += ": runuser -u " + name + " -- " + std::string(programName());
+  noteOnStandardError(directory + ": run as root in a directory that " + owner +
+                      " owns; the files it makes belong to root; " + advice);
 }

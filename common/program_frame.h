@@ -48,3 +48,11 @@ int runProgram(std::string_view moduleName, const std::function<void()>& body);
 // "DIURNIX: /srv/bbs/days: cannot lock this directory (Permission denied);
 // running unlocked".
 void takeDirectoryLock(CallSite where = CallSite::current());
+
+// Says once on standard error, before the run touches a file, that root runs
+// it in a directory that another user (the board's) owns: the files the run
+// makes belong to root, and that user cannot write them afterwards.
+// "DIURNIX: /srv/bbs/days: run as root in a directory that bbs owns; the
+// files it makes belong to root; run it as bbs: runuser -u bbs -- DIURNIX"
+// (the user's number where the user database has no name for it).
+void noteRootInAnotherUsersDirectory();

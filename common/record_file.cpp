@@ -17,6 +17,11 @@ using namespace detail;
 
 int directoryLock = -1;
 
+// Why a file to be made anew is refused: its name was taken after the old
+// file went.
+constexpr std::string_view kTakenMeanwhile =
+    "Put in place by another process after the old one was deleted; not written through";
+
 std::string currentDirectoryOrFail(std::string_view name, Where where) {
   disk::DirectoryResult current = disk::currentDirectory();
   if (current.error != 0) refused(current.error, FileAction::kOpen, name, where);
@@ -47,9 +52,9 @@ disk::OpenResult openWithFallback(const std::string& path, disk::Access& access,
   return result;
 }
 
-}  // namespace
-
-void open(int slot, std::string_view name, int recordLength, Where where) {
+// The path of a name to open in a slot, once the name, the slot and the
+// record length have passed their checks.
+std::string pathToOpen(int slot, std::string_view name, int recordLength, Where where) {
   atSafePoint();
   ResolvedName resolved = resolveForPlatform(name, NameUse::kOpen, where);
   if (resolved.failure != 0) fatalError(resolved.failure, where, {name});
@@ -58,17 +63,42 @@ void open(int slot, std::string_view name, int recordLength, Where where) {
   if (recordLength < 1 || recordLength > kMaxRecords)
     fatalError(failure::kIllegalFunctionCall, where, {name});
   if (resolved.device) fatalError(failure::kDeviceUnavailable, where, {name});
+  return std::move(resolved.path);
+}
 
+// Puts the file just opened into its slot, with a record buffer.
+void occupySlot(int slot, std::string_view name, std::string path, disk::OpenResult opened,
+                disk::Access access, int refusal, bool created, int recordLength, Where where) {
+  std::unique_ptr<std::uint8_t[]> buffer(new (std::nothrow) std::uint8_t[recordLength]());
+  if (!buffer) {
+    disk::closeHandle(opened.handle);
+    fatalError(failure::kOutOfMemory, where, {name, ENOMEM});
+  }
+  slots[slot] = RecordFile{.name = std::string(name),
+                           .resolvedName = {},
+                           .path = std::move(path),
+                           .handle = opened.handle,
+                           .access = access,
+                           .refusal = refusal,
+                           .created = created,
+                           .recordLength = recordLength,
+                           .buffer = std::move(buffer),
+                           .generation = ++openings};
+}
+
+}  // namespace
+
+void open(int slot, std::string_view name, int recordLength, Where where) {
+  std::string path = pathToOpen(slot, name, recordLength, where);
   disk::Access access = disk::Access::kReadWrite;
   int refusal = 0;
   bool created = false;
-  disk::OpenResult opened = openWithFallback(resolved.path, access, refusal);
+  disk::OpenResult opened = openWithFallback(path, access, refusal);
   if (failure::isMissing(opened.error)) {
-    opened = disk::createFile(resolved.path);
+    opened = disk::createFile(path);
     created = opened.error == 0;
     if (failure::appearedMeanwhile(opened.error)) {
-      opened = openWithFallback(resolved.path, access,
-                                refusal);  // another process made it meanwhile
+      opened = openWithFallback(path, access, refusal);  // another process made it meanwhile
     } else if (opened.error != 0) {
       refused(opened.error, FileAction::kCreate, name, where);
     }
@@ -79,22 +109,19 @@ void open(int slot, std::string_view name, int recordLength, Where where) {
     disk::closeHandle(opened.handle);
     fatalError(failure::kPathFileAccessError, where, {name, EISDIR});
   }
+  occupySlot(slot, name, std::move(path), opened, access, refusal, created, recordLength, where);
+}
 
-  std::unique_ptr<std::uint8_t[]> buffer(new (std::nothrow) std::uint8_t[recordLength]());
-  if (!buffer) {
-    disk::closeHandle(opened.handle);
-    fatalError(failure::kOutOfMemory, where, {name, ENOMEM});
+void createAnew(int slot, std::string_view name, int recordLength, Where where) {
+  std::string path = pathToOpen(slot, name, recordLength, where);
+  const disk::OpenResult opened = disk::createFile(path);
+  if (failure::appearedMeanwhile(opened.error)) {
+    fatalError(failure::fromErrno(opened.error, FileAction::kCreate), where,
+               {name, opened.error, kTakenMeanwhile});
   }
-  slots[slot] = RecordFile{.name = std::string(name),
-                           .resolvedName = {},
-                           .path = std::move(resolved.path),
-                           .handle = opened.handle,
-                           .access = access,
-                           .refusal = refusal,
-                           .created = created,
-                           .recordLength = recordLength,
-                           .buffer = std::move(buffer),
-                           .generation = ++openings};
+  if (opened.error != 0) refused(opened.error, FileAction::kCreate, name, where);
+  occupySlot(slot, name, std::move(path), opened, disk::Access::kReadWrite, 0, true, recordLength,
+             where);
 }
 
 void close(int slot, Where where) {

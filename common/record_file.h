@@ -34,9 +34,19 @@ inline constexpr int kDefaultRecordLength = 128;
 // files and the week file.
 inline constexpr int kRecordLength = 64;
 
-// Opens (creating if missing) the named file in a free slot.
+// Opens (creating if missing) the named file in a free slot. A file of the
+// run is an ordinary file reached by its own name: a symbolic link in the
+// name's last level is not followed, and a FIFO, a device or a socket is not
+// opened; either ends the run with 75 (a directory too).
 void open(int slot, std::string_view name, int recordLength = kDefaultRecordLength,
           Where where = Where::current());
+
+// Makes the named file anew, empty, and opens it in a free slot: for a file
+// whose old one was just deleted (deleteFile), which must not be met again.
+// Whatever took the name since, a file or a link another process put there,
+// ends the run with 75 and is neither opened nor written through.
+void createAnew(int slot, std::string_view name, int recordLength = kDefaultRecordLength,
+                Where where = Where::current());
 
 // Closing a free slot does nothing.
 void close(int slot, Where where = Where::current());

@@ -112,6 +112,7 @@ void showTitle() {
 
 void splitLog() {
   Console& screen = console();
+  noteRootInAnotherUsersDirectory();
   // No other split or collection works in this directory while this one does.
   takeDirectoryLock();
   records::open(kLogSlot, caller_log::kLogName, records::kRecordLength);

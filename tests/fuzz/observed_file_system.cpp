@@ -15,6 +15,7 @@
 #define removeFile(...) unobservedRemoveFile(__VA_ARGS__)
 #define lockDirectory(...) unobservedLockDirectory(__VA_ARGS__)
 #define statusOfPath(...) unobservedStatusOfPath(__VA_ARGS__)
+#define statusOfEntry(...) unobservedStatusOfEntry(__VA_ARGS__)
 #define syncDirectory(...) unobservedSyncDirectory(__VA_ARGS__)
 #define renameFile(...) unobservedRenameFile(__VA_ARGS__)
 #define realPath(...) unobservedRealPath(__VA_ARGS__)
@@ -26,6 +27,7 @@
 #undef removeFile
 #undef lockDirectory
 #undef statusOfPath
+#undef statusOfEntry
 #undef syncDirectory
 #undef renameFile
 #undef realPath
@@ -67,6 +69,11 @@ LockResult lockDirectory(const std::string& path) {
 FileStatus statusOfPath(const std::string& path) {
   fuzz_run::observePath(path);
   return unobservedStatusOfPath(path);
+}
+
+FileStatus statusOfEntry(const std::string& path) {
+  fuzz_run::observePath(path);
+  return unobservedStatusOfEntry(path);
 }
 
 int syncDirectory(const std::string& path) {

@@ -12,6 +12,7 @@
 #include "background_child.h"
 #include "nightly_test_support.h"
 #include "process_watch.h"
+#include "waiting.h"
 
 namespace nightly_tests {
 namespace {
@@ -32,6 +33,8 @@ TEST(Board, EveryEntryOnceWhateverTheBoardIsDoingWhenARunComes) {
       {BOARD_DRIVER_PATH, (night.scratch / "script").string(), night.log.string(), "200"},
       night.scratch.path());
 
+  // A missing log is a failure of its own: the runs begin once the board made it.
+  ASSERT_TRUE(testing_support::waitUntil([&] { return fs::exists(night.log); }));
   int runs = 0;
   long lastOffset = 0;
   while (testing_support::processState(board.pid()) != 'Z') {

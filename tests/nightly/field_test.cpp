@@ -68,15 +68,14 @@ TEST(Field, ALogCopiedWithItsDayDirectoryGoesOnFromTheOffset) {
 
   // Both copied elsewhere, as a backup put back or a new disk: new inodes.
   const fs::path board = night.scratch / "restored-board", days = night.scratch / "restored-days";
-  ASSERT_EQ(testing_support::runChild({"cp", "-a", night.board.string(), board.string()}).exitStatus,
-            0);
+  ASSERT_EQ(
+      testing_support::runChild({"cp", "-a", night.board.string(), board.string()}).exitStatus, 0);
   ASSERT_EQ(testing_support::runChild({"cp", "-a", night.days.string(), days.string()}).exitStatus,
             0);
   writeFile(board / "CALLER", log);  // the board writes on there
   auto split = [&] {
-    return testing_support::runChild({"env", std::string("DIURNIX=") + DIURNIX_PATH,
-                                      splitProgram(), "--settle=0", (board / "CALLER").string(),
-                                      days.string()});
+    return testing_support::runChild({"env", std::string("DIURNIX=") + DIURNIX_PATH, splitProgram(),
+                                      "--settle=0", (board / "CALLER").string(), days.string()});
   };
   auto result = split();
   EXPECT_EQ(result.exitStatus, 0) << result.errors;
@@ -111,8 +110,8 @@ TEST(Field, ALogCutBackByAPowerCutAndWrittenOnSplitsNothingTwice) {
   auto result = night.split();
   EXPECT_EQ(result.exitStatus, 0) << result.errors;
   EXPECT_EQ(linesIn(result.errors), 1) << result.errors;
-  EXPECT_NE(result.errors.find("holds only its first " + std::to_string(cut.size()) + " bytes of the " +
-                               std::to_string(log.size()) + " already split"),
+  EXPECT_NE(result.errors.find("holds only its first " + std::to_string(cut.size()) +
+                               " bytes of the " + std::to_string(log.size()) + " already split"),
             std::string::npos)
       << result.errors;
   EXPECT_TRUE(sameDayFiles(night.dayFiles(), expectedDayFiles(log)));

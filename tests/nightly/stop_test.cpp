@@ -25,10 +25,12 @@ using testing_support::Files;
 using testing_support::readFile;
 using testing_support::writeFile;
 
-// The dates of the log, and the collection's day after the last of them.
+// The dates of the log, and the collection's day: its week holds the
+// first three dates, fewer records than a week file takes.
 constexpr const char* kFirstDate = "12-13-88";
-constexpr int kDates = 5;
-constexpr const char* kCollectionDay = "1988-12-18 01:30:00";
+constexpr int kDates = 6;
+constexpr int kDatesOfTheWeek = 3;
+constexpr const char* kCollectionDay = "1988-12-16 01:30:00";
 
 std::string twoChunkLog() {
   caller_log::LogOptions options;
@@ -50,21 +52,29 @@ bool wholeEntriesOf(const std::string& actual, const std::string& expected) {
 void collect(const Night& night) {
   auto putBack = testing_support::runChild({splitProgram(), "--put-back", night.days.string()});
   ASSERT_EQ(putBack.exitStatus, 0) << putBack.errors;
-  auto collected = testing_support::runIn(
-      night.days, testing_support::atClock(kCollectionDay, {HEBDOMAX_PATH}));
+  auto collected =
+      testing_support::runIn(night.days, testing_support::atClock(kCollectionDay, {HEBDOMAX_PATH}));
   ASSERT_EQ(collected.exitStatus, 0) << collected.errors;
 }
 
-// The week file holds the day files of the week, each whole entries only.
+// The day files, not the week file.
+Files dayFilesOf(const Night& night) {
+  Files days = night.dayFiles();
+  days.erase("HEBDOMAX.DAT");
+  return days;
+}
+
+// Every day file holds whole entries only, and so the week file, which holds
+// those of the week.
 void expectWholeWeek(const Night& night, const Files& expected) {
-  const Files days = night.dayFiles();
+  const Files days = dayFilesOf(night);
   std::string week;
   for (int day = 0; day < kDates; ++day) {
     const std::string name = caller_log::dateAfter(kFirstDate, day);
     auto found = days.find(name);
     if (found == days.end()) continue;
     EXPECT_TRUE(wholeEntriesOf(found->second, expected.at(name))) << name;
-    week += found->second;
+    if (day < kDatesOfTheWeek) week += found->second;
   }
   EXPECT_EQ(readFile(night.days / "HEBDOMAX.DAT"), week);
 }
@@ -100,7 +110,8 @@ TEST_P(StopTest, PutsTheChunkBackAndEndsByTheSignalSoThatACollectionGathersWhole
     auto ended = stopping.wholeGroup ? run.killGroup(stopping.signal) : run.kill(stopping.signal);
     if (ended.signal == stopping.signal) {
       ++stoppedMidway;
-      EXPECT_EQ(readFile(night.days / kStateName).find("pending"), std::string::npos)
+      const fs::path state = night.days / kStateName;
+      EXPECT_TRUE(!fs::exists(state) || readFile(state).find("pending") == std::string::npos)
           << "trial " << trial << ": the split was put back before the end";
       EXPECT_FALSE(fs::exists(night.days / "CALLER")) << "trial " << trial;
     } else {
@@ -110,7 +121,7 @@ TEST_P(StopTest, PutsTheChunkBackAndEndsByTheSignalSoThatACollectionGathersWhole
     expectWholeWeek(night, expected);
     auto result = night.split();
     ASSERT_EQ(result.exitStatus, 0) << "trial " << trial << ": " << result.errors;
-    ASSERT_TRUE(sameDayFiles(night.dayFiles(), expected)) << "trial " << trial;
+    ASSERT_TRUE(sameDayFiles(dayFilesOf(night), expected)) << "trial " << trial;
   }
   RecordProperty("stopped_midway", stoppedMidway);
 }
@@ -138,7 +149,7 @@ TEST(Stop, AKilledSplitLeavesTheCollectionNoPartEntry) {
     collect(night);
     expectWholeWeek(night, expected);
     ASSERT_EQ(night.split().exitStatus, 0);
-    ASSERT_TRUE(sameDayFiles(night.dayFiles(), expected)) << "trial " << trial;
+    ASSERT_TRUE(sameDayFiles(dayFilesOf(night), expected)) << "trial " << trial;
   }
 }
 
@@ -153,7 +164,8 @@ TEST(Stop, PutBackWaitsForASplitAtWork) {
                       DIURNIX_PATH + "'\n");
   fs::permissions(held, fs::perms::owner_all);
   testing_support::BackgroundChild split(night.splitCommand(held.string()), night.scratch.path());
-  while (!fs::exists(night.scratch / "started")) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  while (!fs::exists(night.scratch / "started"))
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   testing_support::BackgroundChild putBack({splitProgram(), "--put-back", night.days.string()},
                                            night.scratch.path());
   writeFile(night.scratch / "go", "");

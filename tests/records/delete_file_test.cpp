@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bare_run.h"
+#include "program_texts.h"
 #include "record_file.h"
 #include "record_test_helpers.h"
 
@@ -45,6 +46,19 @@ TEST_F(DeleteFile, WildcardsInTheLastLevelDeleteEveryMatchingFile) {
   EXPECT_EQ(remaining(), (std::vector<std::string>{"D.TX", "E.TXT2", "F.TXT"}));
   records::deleteFile("*.T?");
   EXPECT_EQ(remaining(), (std::vector<std::string>{"E.TXT2", "F.TXT"}));
+}
+
+// A symbolic link is no file to delete, whatever it names: by its name it
+// is not found, and a wildcard passes it over; the link and its file stay.
+TEST_F(DeleteFile, ALinkIsNoFileToDelete) {
+  writeFile(scratch / "TARGET.DAT", "kept");
+  fs::create_symlink("TARGET.DAT", scratch / "LINK.DAT");
+  const int status = testing_support::runBare([] { records::deleteFile("LINK.DAT"); });
+  EXPECT_EQ(status, testing_support::kFileNotFound);
+  EXPECT_EQ(remaining(), (std::vector<std::string>{"LINK.DAT", "TARGET.DAT"}));
+  records::deleteFile("*.DAT");
+  EXPECT_EQ(remaining(), std::vector<std::string>{"LINK.DAT"});
+  EXPECT_EQ(fs::read_symlink(scratch / "LINK.DAT"), "TARGET.DAT");
 }
 
 // '*' takes any run of characters, retried longer where the rest does not

@@ -40,15 +40,6 @@ TEST(DiskFull, ThePartOfTheRecordThatFitStays) {
   EXPECT_EQ(readFile(scratch / "DAY"), std::string(64, 'a') + std::string(36, 'b'));
 }
 
-TEST(DiskFull, AFullDeviceBehindTheName) {
-  testing_support::ScratchDirectory scratch;
-  fs::create_symlink("/dev/full", scratch / "DAY");
-  auto run = record_tests::runDriver(
-      {"open", "1", "DAY", "64", "fields", "1", "64", "fit", "1", "0", "x", "write", "1", "1"},
-      scratch.path());
-  record_tests::expectFailure(run, kDiskFull);
-}
-
 // A pipe of one page, already full, so that whoever writes to it next waits.
 struct FullPipe {
   int readEnd = -1;

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "failure.h"
+#include "file_system.h"
 
 namespace {
 
@@ -69,6 +70,9 @@ TEST(FailureTable, PlatformErrorsBecomeTheirFailureCodes) {
       {EROFS, FileAction::kCreate, 70},
       {EROFS, FileAction::kDelete, 70},
       {EACCES, FileAction::kOpen, 75},
+      {disk::kLinkNotFollowed, FileAction::kOpen, 75},
+      {disk::kNotOrdinaryFile, FileAction::kOpen, 75},
+      {EEXIST, FileAction::kCreate, 75},
       {EACCES, FileAction::kDelete, 75},
       {EPERM, FileAction::kDelete, 75},
       {EISDIR, FileAction::kOpen, 75},

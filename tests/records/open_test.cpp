@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "planted_entries.h"
 #include "record_file.h"
 #include "record_test_helpers.h"
 #include "unprivileged_user.h"
@@ -131,6 +132,44 @@ TEST(OpenFailures, EndTheRunWithTheirCodes) {
   }
 }
 
+// A name whose entry is no ordinary file is refused with 75 before a record
+// is read or written: a link is not followed (not even to nothing, which is
+// not made), a FIFO or a socket is not waited on, a device is not written.
+// The entry and whatever a link names stay as they were.
+TEST(OpenFailures, AnEntryThatIsNoOrdinaryFileIsRefusedAndLeftAsItIs) {
+  using testing_support::Entry;
+  struct Case {
+    std::string what;
+    Entry entry;
+    fs::path target;  // of a link
+  };
+  const std::vector<Case> cases = {
+      {"a link to an ordinary file", Entry::kLink, "TARGET"},
+      {"a link to nothing", Entry::kLink, "MISSING"},
+      {"a link to a directory", Entry::kLink, "FOLDER"},
+      {"a link to a device that is always full", Entry::kLink, "/dev/full"},
+      {"a FIFO", Entry::kFifo, {}},
+      {"a socket", Entry::kSocket, {}},
+  };
+  const std::vector<std::string> steps = {"open", "1",   "DAY",   "64", "fields", "1",
+                                          "64",   "fit", "1",     "0",  "x",      "read",
+                                          "1",    "1",   "write", "1",  "1"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing_support::ScratchDirectory scratch;
+    writeFile(scratch / "TARGET", logRecord("kept"));
+    fs::create_directory(scratch / "FOLDER");
+    testing_support::plant(c.entry, scratch / "DAY", c.target);
+    const fs::file_type kind = fs::symlink_status(scratch / "DAY").type();
+
+    record_tests::expectFailure(record_tests::runDriver(steps, scratch.path()), 75);
+    EXPECT_EQ(fs::symlink_status(scratch / "DAY").type(), kind);
+    EXPECT_EQ(readFile(scratch / "TARGET"), logRecord("kept"));
+    EXPECT_FALSE(fs::exists(scratch / "MISSING"));
+    EXPECT_TRUE(fs::is_empty(scratch / "FOLDER"));
+  }
+}
+
 // A current directory removed before the run refuses every name, well formed
 // or not, to open or to delete: its path cannot be found.
 TEST(OpenFailures, EveryNameInACurrentDirectoryThatIsGoneIsPathNotFound) {
@@ -177,7 +216,10 @@ class OpenAccess : public ::testing::Test {
     std::vector<std::string> command{driver_};
     command.insert(command.end(), steps.begin(), steps.end());
     if (unprivileged_) command = testing_support::asUnprivilegedUser(command);
-    return testing_support::runIn(scratch.path(), command);
+    testing_support::ChildOptions options;
+    options.directory = scratch.path();
+    options.timeLimit = record_tests::kDriverTimeLimit;
+    return testing_support::runChild(command, options);
   }
 
   void fileWithPermissions(const std::string& name, std::string_view content, fs::perms perms) {
@@ -217,6 +259,16 @@ TEST_F(OpenAccess, AWriteOnlyFileWritesButRefusesReading) {
 TEST_F(OpenAccess, NoAccessAtAllRefusesTheOpen) {
   fileWithPermissions("LOCKED", logRecord("secret"), fs::perms::none);
   record_tests::expectFailure(run({"open", "1", "LOCKED", "64"}), 75);
+}
+
+// Without the right to read it, a FIFO would be opened for writing only,
+// which waits for a reader: it is refused at once instead.
+TEST_F(OpenAccess, AFifoItMayOnlyWriteIsRefusedWithoutWaitingForAReader) {
+  testing_support::plant(testing_support::Entry::kFifo, scratch / "DAY");
+  fs::permissions(scratch / "DAY",
+                  fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write);
+  record_tests::expectFailure(run({"open", "1", "DAY", "64"}), 75);
+  EXPECT_EQ(fs::symlink_status(scratch / "DAY").type(), fs::file_type::fifo);
 }
 
 TEST_F(OpenAccess, ADirectoryThatTakesNoEntryRefusesTheCreation) {

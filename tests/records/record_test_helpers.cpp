@@ -18,6 +18,7 @@ testing_support::ChildResult runDriver(const std::vector<std::string>& words,
   testing_support::ChildOptions options;
   options.directory = directory;
   options.fileSizeLimit = fileSizeLimit;
+  options.timeLimit = kDriverTimeLimit;
   return testing_support::runChild(command, options);
 }
 

@@ -26,6 +26,10 @@ class InScratchDirectory : public ::testing::Test {
   testing_support::CurrentDirectory here_{scratch.path()};
 };
 
+// The seconds after which a driver that still runs is ended (SIGALRM): an
+// open that waits for good fails its test.
+inline constexpr unsigned kDriverTimeLimit = 60;
+
 // Runs the record driver with the given operation words in directory, with a
 // file size limit in bytes when one is given.
 testing_support::ChildResult runDriver(const std::vector<std::string>& words,

@@ -72,6 +72,7 @@ ChildResult runChild(const std::vector<std::string>& command, const ChildOptions
     std::vector<char*> argv;
     for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
     argv.push_back(nullptr);
+    if (options.timeLimit) ::alarm(*options.timeLimit);
     ::execvp(argv[0], argv.data());
     ::_exit(127);
   }

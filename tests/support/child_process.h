@@ -15,6 +15,10 @@ struct ChildOptions {
   std::optional<std::string> standardInput;  // fed through a pipe; none: /dev/null
   std::vector<std::string> environment;      // NAME=value added to ours
   std::optional<long> fileSizeLimit;         // RLIMIT_FSIZE in bytes, with SIGXFSZ ignored
+  // Seconds after which SIGALRM ends a child that still runs (the alarm
+  // outlives the exec): a run that blocks fails its test instead of holding
+  // up the suite. None: no limit.
+  std::optional<unsigned> timeLimit;
 };
 
 struct ChildResult {
