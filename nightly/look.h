@@ -15,7 +15,8 @@
 //   to set aside: P pieces (R records)
 //   waiting: nothing | what waits, and until when
 //   pending: none | bytes A to B, put back by the next run
-//   seen: the log's length and last change at the last run, and since when
+//   seen: never | the log's length and last change at the last run, and
+//         since when runs found it so
 //
 // --dry-run writes what a run would do, a line each:
 //   would put back: bytes A to B of an unfinished split

@@ -7,7 +7,9 @@
 # name. Each service is hardened to an exposure of 2.0 or lower in
 # `systemd-analyze security --offline=yes`, and may write in the directory
 # it works in: the split's day files' directory (its last argument, where
-# its state lives), the collection's working directory. Skipped (status 77)
+# its state lives), the collection's working directory. The example
+# sysusers and tmpfiles files make the user the services run as and the
+# directories they write, owned by that user. Skipped (status 77)
 # where systemd-analyze is missing or cannot review unit files offline.
 set -eu
 # shellcheck source=tests/install/support.sh
@@ -48,6 +50,22 @@ if ! MANPATH=$work/man systemd-analyze verify --root="$root" "$@" >"$work/verify
   cat "$work/verify.out" >&2
   fail "systemd-analyze verify finds fault with the example units"
 fi
+
+# The board's user and directories of the examples, made in a root of their
+# own: the user the units run as, owning the day files' directory they name.
+mkdir -p "$work/made/etc"
+systemd-sysusers --root="$work/made" "$examples/caller-log-tools.sysusers" >/dev/null 2>&1 ||
+  fail "systemd-sysusers refuses caller-log-tools.sysusers"
+systemd-tmpfiles --root="$work/made" --create "$examples/caller-log-tools.tmpfiles" ||
+  fail "systemd-tmpfiles refuses caller-log-tools.tmpfiles"
+user=$(sed -n 's/^User=//p' "$examples/caller-log-split.service")
+uid=$(awk -F: -v user="$user" '$1 == user { print $3 }' "$work/made/etc/passwd")
+[ -n "$uid" ] || fail "the example sysusers file makes no user $user"
+for service in caller-log-split.service caller-log-collect.service; do
+  directory=$(sed -n 's/^ReadWritePaths=//p' "$examples/$service")
+  [ "$(stat -c %u "$work/made$directory")" = "$uid" ] ||
+    fail "the example tmpfiles file does not make $directory, owned by $user, for $service"
+done
 
 # setting UNIT KEY: the value of KEY in the unit's file (its last setting).
 setting() { sed -n "s/^$2=//p" "$examples/$1" | tail -n 1; }
