@@ -55,12 +55,14 @@ Outcome splitWhatIsNew(Night& night, Summary& summary) {
       settlingOf(log.status().length, log.status().modified, night.state.seen,
                  night.options.settleMinutes * kSecondsPerMinute, child::wallClock());
 
+  // What this run saw goes with the first state written, so that the last
+  // chunk's commit is the run's last write.
+  night.state.seen = settling.seen;
   WalkEnd end;
   auto take = [&](const ChunkPlan& plan, std::span<const std::uint8_t> bytes) {
     return splitChunk(night, log, plan, bytes, tracker);
   };
   if (auto refused = walkLog(log, tracker.offset(), settling.settled, take, end)) return refused;
-  night.state.seen = settling.seen;
   summary = summaryOf(night, end.last, settling);
   if (auto refused = night.stateFile.save(
           night.state, "nothing is lost: the next run goes on from the last state written")) {

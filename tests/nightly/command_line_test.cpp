@@ -333,6 +333,23 @@ TEST(Diurnix, TheOneBesideTheProgramWhenTheVariableIsEmpty) {
   EXPECT_TRUE(sameDayFiles(night.dayFiles(), expectedDayFiles(log)));
 }
 
+TEST(Diurnix, TheOneInPathWhenNoneIsBesideTheProgram) {
+  Night night;
+  const std::string log = smallLog(5);
+  writeFile(night.log, log);
+  // The program alone in a folder of its own; DIURNIX only where PATH leads.
+  const fs::path alone = night.scratch / "alone";
+  fs::create_directories(alone);
+  fs::copy_file(splitProgram(), alone / "caller-log-split");
+  const std::string path =
+      "PATH=" + fs::path(DIURNIX_PATH).parent_path().string() + ":/usr/bin:/bin";
+  auto result = testing_support::runChild({"env", "-u", "DIURNIX", path,
+                                           (alone / "caller-log-split").string(), "--settle=0",
+                                           night.log.string(), night.days.string()});
+  EXPECT_EQ(result.exitStatus, 0) << result.errors;
+  EXPECT_TRUE(sameDayFiles(night.dayFiles(), expectedDayFiles(log)));
+}
+
 TEST(Diurnix, OneThatCannotBeStartedIsStatusOneAndNothingLost) {
   Night night;
   const std::string log = smallLog(5);

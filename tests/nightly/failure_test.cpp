@@ -81,6 +81,7 @@ TEST(Mended, ADayFileThatIsADirectory) {
                                "cause is mended\n");
   EXPECT_EQ(night.dayFiles(), (Files{{"12-12-88", entry("12-12-88")}}))
       << "what DIURNIX wrote is taken back";
+  EXPECT_FALSE(fs::exists(night.days / "CALLER")) << "the staging log is gone";
 
   fs::remove(night.days / "12-14-88");
   result = night.split();
@@ -88,6 +89,38 @@ TEST(Mended, ADayFileThatIsADirectory) {
   Files expected = expectedDayFiles(log);
   expected["12-12-88"].insert(0, entry("12-12-88"));
   EXPECT_TRUE(sameDayFiles(night.dayFiles(), expected));
+}
+
+// The day files of a failed split are put back to what they were: an empty
+// one stays, empty; one that was not there goes.
+TEST(Mended, DayFilesBackAsTheyWereBeforeTheSplit) {
+  Night night;
+  writeFile(night.days / "12-13-88", "");
+  writeFile(night.days / "12-14-88", entry("12-14-88"));
+  const std::string log = entry("12-13-88") + entry("12-14-88") + entry("12-15-88");
+  writeFile(night.log, log);
+  // One that splits it all, then fails.
+  const fs::path failing = night.scratch / "failing-DIURNIX";
+  writeFile(failing, "#!/bin/sh\n'" DIURNIX_PATH "'\nexit 61\n");
+  fs::permissions(failing, fs::perms::owner_all);
+  auto result = night.split({"--settle=0"}, {"DIURNIX=" + failing.string()});
+  EXPECT_EQ(result.exitStatus, 61);
+  EXPECT_EQ(night.dayFiles(), (Files{{"12-13-88", ""}, {"12-14-88", entry("12-14-88")}}));
+}
+
+// A state that cannot be written is named as the state, with what to do for
+// its cause.
+TEST(Mended, AStateThatCannotBeWrittenIsNamed) {
+  Night night;
+  writeFile(night.log, entry("12-13-88"));
+  fs::create_directory(night.days / (std::string(kStateName) + ".new"));
+  writeFile(night.days / (std::string(kStateName) + ".new") / "in the way", "");
+  auto result = night.split();
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_TRUE(result.errors.starts_with("caller-log-split: " + (night.days / kStateName).string() +
+                                        ": cannot be written: "))
+      << result.errors;
+  EXPECT_TRUE(night.dayFiles().empty());
 }
 
 TEST(Mended, ADiurnixEndedByASignal) {
@@ -251,6 +284,47 @@ TEST(Backlog, AHundredThousandRecordsInRunsOfAtMost32767) {
   }
   EXPECT_EQ(count, 4);
   EXPECT_EQ(total, 100000 * 64);
+}
+
+// A run holds one chunk of the log at a time: a backlog larger than the
+// memory it may take is split all the same, and a limit too small for a
+// chunk ends the run with its status and line, nothing lost, never an abort.
+TEST(Backlog, AMillionRecordsUnderAMemoryLimit) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "a sanitizer's shadow memory does not fit under a limit of address space";
+#endif
+  caller_log::LogOptions options;
+  options.seed = 43;
+  options.entries = 140000;
+  options.dates = 60;
+  options.preamble = 0;
+  options.records = 1000000;
+  const std::string log = caller_log::makeCallerLog(options);
+  const Files expected = expectedDayFiles(log);
+  for (const int mebibytes : {64, 16, 10}) {
+    Night night;
+    writeFile(night.log, log);
+    auto result = testing_support::runChild(
+        {"sh", "-c", "ulimit -v " + std::to_string(mebibytes * 1024) + " && exec \"$@\"", "sh",
+         "env", std::string("DIURNIX=") + DIURNIX_PATH, splitProgram(), "--settle=0",
+         night.log.string(), night.days.string()});
+    EXPECT_EQ(result.signal, 0) << mebibytes << " MiB";
+    if (mebibytes == 64) {
+      EXPECT_EQ(result.exitStatus, 0) << result.errors;
+    }
+    if (result.exitStatus == 7) {
+      EXPECT_EQ(result.errors,
+                "caller-log-split: out of memory; free memory, or raise this run's "
+                "limit; nothing is lost: the next run puts right what this one left "
+                "and goes on\n");
+    } else if (result.exitStatus != 0) {
+      // DIURNIX under the same limit.
+      EXPECT_TRUE(result.exitStatus == 1 || result.exitStatus == 7) << result.errors;
+      EXPECT_EQ(ourLines(result.errors), 1) << result.errors;
+    }
+    ASSERT_EQ(night.split().exitStatus, 0) << mebibytes << " MiB";
+    EXPECT_TRUE(sameDayFiles(night.dayFiles(), expected)) << mebibytes << " MiB";
+  }
 }
 
 TEST(Backlog, AnEntryLongerThanOneRunIsRefusedWithItsOffset) {

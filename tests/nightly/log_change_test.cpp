@@ -3,6 +3,7 @@
 // the old one was never split.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 
 #include "nightly_test_support.h"
@@ -73,6 +74,36 @@ INSTANTIATE_TEST_SUITE_P(
         ChangeCase{"WrittenAnewInPlaceLongerThanTheOld", 30, true, false,
                    "is another log than the one split last time"}),
     [](const testing::TestParamInfo<ChangeCase>& one) { return std::string(one.param.name); });
+
+TEST(LogChanged, ALogReplacedAfterAWholeSplitHasNothingNeverSplit) {
+  Night night;
+  const std::string old = smallLog(8, 23);
+  writeFile(night.log, old);
+  ASSERT_EQ(night.split().exitStatus, 0);
+  ASSERT_EQ(static_cast<std::size_t>(night.splitOffset()), old.size());
+  const std::string fresh = smallLog(4, 24);
+  writeFile(night.board / "new", fresh);
+  fs::rename(night.board / "new", night.log);
+  auto result = night.split();
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.errors, "caller-log-split: " + night.log.string() +
+                               ": is another log than the one split last time; the log is split "
+                               "from its start now\n");
+  EXPECT_TRUE(sameDayFiles(night.dayFiles(), expectedDayFiles(old + fresh)));
+}
+
+TEST(LogChanged, ANightWithNothingNewLeavesTheStateAsItWas) {
+  Night night;
+  writeFile(night.log, smallLog(6, 26));
+  ASSERT_EQ(night.split().exitStatus, 0);
+  const auto written = fs::last_write_time(night.days / kStateName);
+  const std::string before = readFile(night.days / kStateName);
+  fs::last_write_time(night.days / kStateName, written - std::chrono::hours(1));
+  ASSERT_EQ(night.split().exitStatus, 0);
+  EXPECT_EQ(readFile(night.days / kStateName), before);
+  EXPECT_EQ(fs::last_write_time(night.days / kStateName), written - std::chrono::hours(1))
+      << "not written anew";
+}
 
 TEST(LogChanged, AGrowingLogIsNoNewLog) {
   OldLog o;
