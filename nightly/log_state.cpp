@@ -14,6 +14,16 @@ constexpr std::size_t kSumsPerLine = 16;
 constexpr auto kRecord = static_cast<std::int64_t>(caller_log::kRecordBytes);
 constexpr std::int64_t kMaxPendingBytes = caller_log::kMaxRunRecords * kRecord;
 
+std::string toHex(std::string_view bytes) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string hex;
+  for (unsigned char byte : bytes) {
+    hex += kDigits[byte >> 4];
+    hex += kDigits[byte & 15];
+  }
+  return hex;
+}
+
 bool isHexDigit(char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
 }
@@ -225,6 +235,25 @@ bool wholeState(const Reading& reading) {
 
 std::string formatState(const LogState& state) {
   std::ostringstream text;
+  if (state.legacy) {
+    // Not yet known again in today's form: the earlier version's lines, so
+    // that what it knew is not lost should the run end before that.
+    const LegacyIdentity& legacy = *state.legacy;
+    text << kEarlierFormatLine << '\n';
+    if (state.file) {
+      text << "log " << state.file->device << ' ' << state.file->inode << ' '
+           << toHex(legacy.firstRecord) << '\n';
+    }
+    if (!legacy.lastRecord.empty()) text << "last " << toHex(legacy.lastRecord) << '\n';
+    text << "offset " << legacy.offset << '\n' << "seen " << state.seen.length << '\n';
+    if (state.pending) {
+      text << "pending " << state.pending->start << ' ' << state.pending->end << '\n';
+      for (const DayFileSize& day : state.pending->dayFiles) {
+        text << "day " << day.name << ' ' << day.size << '\n';
+      }
+    }
+    return text.str();
+  }
   text << kFormatLine << '\n';
   if (state.file) text << "log " << state.file->device << ' ' << state.file->inode << '\n';
   const SplitIdentity& split = state.split;

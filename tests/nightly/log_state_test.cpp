@@ -4,6 +4,7 @@
 #include "log_state.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -44,11 +45,13 @@ TEST(StateFile, ReadsBackWhatWasWritten) {
   EXPECT_EQ(formatState(*parsed.state), text);
 }
 
-TEST(StateFile, TheEarlierVersionsIsRead) {
+TEST(StateFile, TheEarlierVersionsIsReadAndKeptUntilTheLogIsKnownAgain) {
   const std::string first(128, 'a'), last(128, 'b');
-  ParsedState parsed = parseState("caller-log-split state 1\nlog 2049 77 " + first + "\nlast " +
-                                  last + "\noffset 640\nseen 700\npending 704 768\nday X.ABC 0\n");
+  const std::string text = "caller-log-split state 1\nlog 2049 77 " + first + "\nlast " + last +
+                           "\noffset 640\nseen 700\npending 704 768\nday X.ABC 0\n";
+  ParsedState parsed = parseState(text);
   ASSERT_TRUE(parsed.state) << parsed.badLine;
+  EXPECT_EQ(formatState(*parsed.state), text);
   ASSERT_TRUE(parsed.state->legacy);
   EXPECT_EQ(parsed.state->offset(), 640);
   EXPECT_EQ(parsed.state->legacy->firstRecord, std::string(64, '\xaa'));
@@ -110,6 +113,51 @@ INSTANTIATE_TEST_SUITE_P(
         BadState{"SeenWithoutItsTime", kNew + "offset 0\nseen 0\n", 3},
         BadState{"PendingNotAtTheOffset", kNew + "offset 0\n" + kSeen + "pending 64 128\n", 4}),
     [](const testing::TestParamInfo<BadState>& one) { return std::string(one.param.name); });
+
+std::string hexOf(const std::string& bytes) {
+  std::string hex;
+  for (unsigned char byte : bytes) {
+    hex += "0123456789abcdef"[byte >> 4];
+    hex += "0123456789abcdef"[byte & 15];
+  }
+  return hex;
+}
+
+// A night of the earlier version had split the log up to an entry, and a
+// split of its was under way when it ended: today's run puts that back,
+// goes on from the same offset, and writes the state anew.
+TEST(StateFile, TheEarlierVersionsStateGoesOnWhereItWas) {
+  Night night;
+  const std::string log = smallLog(12, 31);
+  writeFile(night.log, log);
+  const std::size_t offset = lastSeparator(log.substr(0, log.size() / 2));
+  const std::size_t pendingEnd = lastSeparator(log);
+  // What the earlier night had split, and the day file of the split under way.
+  for (const auto& [name, bytes] : expectedDayFiles(log.substr(0, offset))) {
+    writeFile(night.days / name, bytes);
+  }
+  const auto before = expectedDayFiles(log.substr(0, offset));
+  const std::string touched =
+      expectedDayFiles(log.substr(offset, pendingEnd - offset)).begin()->first;
+  writeFile(night.days / touched, (before.contains(touched) ? before.at(touched) : "") + "half");
+  struct stat status {};
+  ASSERT_EQ(::stat(night.log.c_str(), &status), 0);
+  writeFile(night.days / kStateName,
+            "caller-log-split state 1\nlog " + std::to_string(status.st_dev) + " " +
+                std::to_string(status.st_ino) + " " + hexOf(log.substr(0, 64)) + "\nlast " +
+                hexOf(log.substr(offset - 64, 64)) + "\noffset " + std::to_string(offset) +
+                "\nseen " + std::to_string(log.size()) + "\npending " + std::to_string(offset) +
+                " " + std::to_string(pendingEnd) + "\nday " + touched + " " +
+                std::to_string(before.contains(touched) ? before.at(touched).size() : 0) + "\n");
+  auto result = night.split();
+  EXPECT_EQ(result.exitStatus, 0) << result.errors;
+  EXPECT_EQ(result.errors, "");
+  EXPECT_TRUE(sameDayFiles(night.dayFiles(), expectedDayFiles(log)));
+  EXPECT_TRUE(readFile(night.days / kStateName).starts_with("caller-log-split state 2\n"));
+  result = night.split();
+  EXPECT_EQ(result.exitStatus, 0) << result.errors;
+  EXPECT_TRUE(sameDayFiles(night.dayFiles(), expectedDayFiles(log)));
+}
 
 TEST(StateFile, AMalformedOneEndsTheRunWithStatusOneAndChangesNothing) {
   Night night;
