@@ -60,16 +60,20 @@ std::string adviceFor(int error, Use use, const std::string& file, const std::st
   switch (error) {
     case EACCES:
     case EPERM: {
-      // A file of the run's left by a run of another user (root, by hand)
-      // is that user's.
-      const disk::FileStatus status = disk::statusOfEntry(file);
       const std::string user = userOfThisRun();
-      if (use != Use::kReadTheBoards && status.error == 0 &&
-          status.owner != users::effectiveUser() && !status.directory) {
-        std::string owner = users::nameOf(status.owner);
-        if (owner.empty()) owner = "user " + std::to_string(status.owner);
-        return "it belongs to " + owner + ", not to " + user +
-               ", who runs the split: give it back (chown " + user + " " + file + ")";
+      if (use != Use::kReadTheBoards) {
+        // Only the day files' owner may have the run's files (a look by
+        // another user, --status, lands here); and a file of the run's that
+        // a run of another user left (root, by hand) is that user's.
+        const disk::FileStatus days = disk::statusOfPath(directory);
+        const disk::FileStatus status = disk::statusOfEntry(file);
+        if (days.error == 0 && days.owner != users::effectiveUser()) {
+          return "run it as " + users::displayName(days.owner) + ", who owns " + directory;
+        }
+        if (status.error == 0 && status.owner != users::effectiveUser() && !status.directory) {
+          return "it belongs to " + users::displayName(status.owner) + ", not to " + user +
+                 ", who runs the split: give it back (chown " + user + " " + file + ")";
+        }
       }
       if (use != Use::kWriteOurs) return "let " + user + ", who runs the split, read it";
       return "let " + user + ", who runs the split, write in " + directory;
