@@ -71,7 +71,7 @@ std::optional<LogChecksum> LogChecksum::fromText(std::string_view text) {
 
 std::uint32_t recordSum(std::span<const std::uint8_t> record) {
   std::uint64_t sum = kPrime3;
-  for (std::size_t i = 0; i < kWordsPerRecord && (i + 1) * 8 <= record.size(); ++i) {
+  for (std::size_t i = 0; i < kWordsPerRecord; ++i) {
     sum = mix(sum, wordAt(record.data() + i * 8));
   }
   return static_cast<std::uint32_t>(avalanche(sum));

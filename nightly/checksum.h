@@ -34,5 +34,5 @@ class LogChecksum {
   std::array<std::uint64_t, 4> lanes_;
 };
 
-// A short sum of one record, to tell which record of a run differs.
+// A short sum of one record (its 64 bytes), to tell which record of a run differs.
 std::uint32_t recordSum(std::span<const std::uint8_t> record);

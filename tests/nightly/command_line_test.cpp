@@ -142,6 +142,43 @@ INSTANTIATE_TEST_SUITE_P(
                  0,
                  "caller-log-split: ",
                  ""},
+        LineCase{"AnOperandThatBeginsWithADashAfterTwoDashes",
+                 [](const Night& n) {
+                   return std::vector<std::string>{"--", "-log", n.days.string()};
+                 },
+                 [](const Night& n) { fs::copy_file(n.log, n.scratch / "-log"); }, 0, "", ""},
+        LineCase{"StatusAndPutBackTogether",
+                 [](const Night& n) {
+                   return std::vector<std::string>{"--status", "--put-back", n.days.string()};
+                 },
+                 {},
+                 2,
+                 "",
+                 "caller-log-split: --status and --put-back go alone"},
+        LineCase{"PutBackWithAnOption",
+                 [](const Night& n) {
+                   return std::vector<std::string>{"--put-back", "-v", n.days.string()};
+                 },
+                 {},
+                 2,
+                 "",
+                 "caller-log-split: --put-back takes no other option"},
+        LineCase{"PutBackWithTheLog",
+                 [](const Night& n) {
+                   return std::vector<std::string>{"--put-back", n.log.string(), n.days.string()};
+                 },
+                 {},
+                 2,
+                 "",
+                 "caller-log-split: --put-back takes DAYDIR alone"},
+        LineCase{"PutBackWithNothingToPutRight",
+                 [](const Night& n) {
+                   return std::vector<std::string>{"--put-back", n.days.string()};
+                 },
+                 {},
+                 0,
+                 "",
+                 ""},
         LineCase{"Help",
                  [](const Night&) { return std::vector<std::string>{"--help"}; },
                  {},
