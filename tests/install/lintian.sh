@@ -2,10 +2,11 @@
 # Usage: lintian.sh PACKAGE_DIR
 #
 # Runs lintian on the source package and the binary packages that
-# dpkg-buildpackage made into PACKAGE_DIR, at every level of its tags
-# (pedantic, information and experimental ones too): none may show but
-# those that the package overrides, each with its reason. Skipped (status
-# 77) where lintian is missing or install.debian_build built no package.
+# dpkg-buildpackage made into PACKAGE_DIR, at every level of its tags down
+# to the pedantic ones: none may show but those that the package overrides,
+# each with its reason. Its experimental tags, which lintian itself does not
+# trust yet, are shown too but fail nothing. Skipped (status 77) where
+# lintian is missing or install.debian_build built no package.
 set -eu
 packages=$1
 # shellcheck source=tests/install/support.sh
@@ -22,12 +23,12 @@ set -- "$packages"/*.dsc "$packages"/*.deb
 status=0
 lintian --pedantic --display-info --display-experimental --show-overrides "$@" \
   >"$work/tags" 2>"$work/lintian.err" || status=$?
-if [ "$status" -ne 0 ] && ! grep -q '^[EWIPX]: ' "$work/tags"; then
+if [ "$status" -ne 0 ] && ! grep -q '^[EWIP]: ' "$work/tags"; then
   cat "$work/lintian.err" >&2
   fail "lintian ended with status $status"
 fi
 cat "$work/tags"
-if grep -q '^[EWIPX]: ' "$work/tags"; then
+if grep -q '^[EWIP]: ' "$work/tags"; then
   fail "lintian finds tags that are not overridden in $(for file; do printf '%s ' "${file##*/}"; done)"
 fi
 echo "lintian finds nothing but the overridden tags in $(for file; do printf '%s ' "${file##*/}"; done)"
