@@ -1,37 +1,34 @@
 #!/bin/sh
-# Usage: lintian.sh CPACK BUILD_DIR HARDENED
+# Usage: lintian.sh PACKAGE_DIR
 #
-# Makes the Debian package of this build into a new directory and runs
-# lintian on it: no error, no warning, and none of the hardening remarks
-# that lintian gives at its level of information (fortify, relro, bind-now,
-# stack protector). Skipped (status 77) where lintian is missing, and for a
-# build without Debian's hardening flags (HARDENED is not ON): the sanitizer
-# and fuzzing builds make no package to ship.
+# Runs lintian on the source package and the binary packages that
+# dpkg-buildpackage made into PACKAGE_DIR, at every level of its tags down
+# to the pedantic ones: none may show but those that the package overrides,
+# each with its reason. Its experimental tags, which lintian itself does not
+# trust yet, are shown too but fail nothing. Skipped (status 77) where
+# lintian is missing or install.debian_build built no package.
 set -eu
-cpack=$1 build=$2 hardened=$3
+packages=$1
 # shellcheck source=tests/install/support.sh
 . "$(dirname "$0")/support.sh"
 if ! command -v lintian >/dev/null; then
   echo "lintian is not installed (Debian package lintian): the package is not linted"
   exit 77
 fi
-if [ "$hardened" != ON ]; then
-  echo "this build has no Debian hardening flags: its package is not linted"
-  exit 77
-fi
+built_package "$packages" >/dev/null || exit 77
 make_scratch lintian
 
-deb=$(make_package "$cpack" "$build" "$work/out") || fail "no package"
+set -- "$packages"/*.dsc "$packages"/*.deb
 # lintian's own remarks (such as on running as root) go to standard error.
 status=0
-lintian --info --display-level '>=info' "$deb" >"$work/tags" 2>"$work/lintian.err" || status=$?
-if [ "$status" -ne 0 ] && ! grep -q '^[EWI]: ' "$work/tags"; then
+lintian --pedantic --display-info --display-experimental --show-overrides "$@" \
+  >"$work/tags" 2>"$work/lintian.err" || status=$?
+if [ "$status" -ne 0 ] && ! grep -q '^[EWIP]: ' "$work/tags"; then
   cat "$work/lintian.err" >&2
   fail "lintian ended with status $status"
 fi
-if grep -qE '^[EW]: |^I: [^ ]+ hardening-' "$work/tags"; then
-  cat "$work/tags" >&2
-  fail "lintian finds errors, warnings or missing hardening in ${deb##*/}"
+cat "$work/tags"
+if grep -q '^[EWIP]: ' "$work/tags"; then
+  fail "lintian finds tags that are not overridden in $(for file; do printf '%s ' "${file##*/}"; done)"
 fi
-grep -v '^N:' "$work/tags" || true
-echo "lintian finds no error, warning or missing hardening in ${deb##*/}"
+echo "lintian finds nothing but the overridden tags in $(for file; do printf '%s ' "${file##*/}"; done)"

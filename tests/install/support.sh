@@ -37,19 +37,14 @@ faketime_library() {
   return 1
 }
 
-# make_package CPACK BUILD_DIR OUT_DIR: makes the Debian package of the build
-# into OUT_DIR and prints its path; fails, telling why, unless cpack made
-# exactly one .deb.
-make_package() {
-  if ! "$1" --config "$2/CPackConfig.cmake" -B "$3" >"$3.log" 2>&1; then
-    cat "$3.log" >&2
-    echo "cpack failed" >&2
+# built_package PACKAGE_DIR: prints the path of the one package of the
+# programs that install.debian_build made into PACKAGE_DIR; where it made
+# none (it was skipped), says so and fails.
+built_package() {
+  set -- "$1" "$1"/caller-log-tools_*.deb
+  if [ $# -ne 2 ] || [ ! -f "$2" ]; then
+    echo "no package in $1: install.debian_build built none (see its reason)"
     return 1
   fi
-  set -- "$3"/*.deb
-  if [ $# -ne 1 ] || [ ! -f "$1" ]; then
-    echo "cpack made no single .deb: $*" >&2
-    return 1
-  fi
-  echo "$1"
+  echo "$2"
 }
