@@ -53,9 +53,6 @@ drwxr-xr-x root/root ./usr/share/doc/caller-log-tools/examples/
 -rw-r--r-- root/root ./usr/share/doc/caller-log-tools/examples/caller-log-tools.sysusers
 -rw-r--r-- root/root ./usr/share/doc/caller-log-tools/examples/caller-log-tools.tmpfiles
 -rw-r--r-- root/root ./usr/share/doc/caller-log-tools/examples/crontab
-drwxr-xr-x root/root ./usr/share/lintian/
-drwxr-xr-x root/root ./usr/share/lintian/overrides/
--rw-r--r-- root/root ./usr/share/lintian/overrides/caller-log-tools
 drwxr-xr-x root/root ./usr/share/man/
 drwxr-xr-x root/root ./usr/share/man/man1/
 -rw-r--r-- root/root ./usr/share/man/man1/DIURNIX.1.gz
