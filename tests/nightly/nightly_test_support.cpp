@@ -101,6 +101,12 @@ std::size_t lastSeparator(const std::string& log) {
   return std::string::npos;
 }
 
+std::string entry(const std::string& date, int records) {
+  std::vector<std::string> texts{"*************** node 1", date + " (10:42) caller"};
+  for (int i = 2; i < records; ++i) texts.push_back("record " + std::to_string(i));
+  return testing_support::logRecords(texts);
+}
+
 std::string smallLog(int entries, std::uint64_t seed) {
   caller_log::LogOptions options;
   options.seed = seed;

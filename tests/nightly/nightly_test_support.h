@@ -50,6 +50,10 @@ testing_support::Files expectedDayFiles(const std::string& log);
 // The offset of the log's last separator record.
 std::size_t lastSeparator(const std::string& log);
 
+// An entry of the date: its separator, its date record and records after
+// them, records in all.
+std::string entry(const std::string& date, int records = 3);
+
 // A log of entries of a few records, on a few dates, without preamble.
 std::string smallLog(int entries, std::uint64_t seed = 1);
 
