@@ -87,7 +87,7 @@ struct Situation {
   std::function<std::string(const Night&)> status;  // --status's output, <time> for a moment
   std::function<std::string(const Night&)> dryRun;  // --dry-run's output
   int dryRunStatus = 0;
-  std::string dryRunErrors;  // its line, after the log's path
+  std::function<std::string(const Night&)> dryRunErrors;  // its line, as a run's; none: no line
 };
 
 const std::string kStatusOfTheFirstNight =
@@ -271,8 +271,38 @@ const std::vector<Situation> kSituations = {
      },
      [](const Night&) { return std::string(); },
      8,
-     ": no such file; name the board's caller log as the board writes it (see that its disk is "
-     "mounted); a board that has not logged a call yet makes it at its first one\n"},
+     [](const Night& night) {
+       return "caller-log-split: " + night.log.string() +
+              ": no such file; name the board's caller log as the board writes it (see that its "
+              "disk is mounted); a board that has not logged a call yet makes it at its first "
+              "one\n";
+     }},
+    // A run stops before it looks at the log, and so does its dry run.
+    {"a CALLER in DAYDIR that the split did not make",
+     [](Night& night) {
+       writeFile(night.log, kFirst + kThen);
+       writeFile(night.days / "CALLER", entry("12-16-88"));
+     },
+     {"--settle=0"},
+     [](const Night& night) {
+       return "log: " + night.log.string() + "\nlog file: " + logFile(night) +
+              "\n"
+              "known as: new: nothing of it split yet\n"
+              "split: 0 bytes (0 records)\n"
+              "new: 768 bytes (12 records)\n"
+              "to split: 4 entries (12 records) into 3 day files\n"
+              "to set aside: 0 pieces (0 records)\n"
+              "waiting: nothing\n"
+              "pending: none\n"
+              "seen: never\n";
+     },
+     [](const Night&) { return std::string(); },
+     2,
+     [](const Night& night) {
+       return "caller-log-split: " + (night.days / "CALLER").string() +
+              ": exists and was not made by caller-log-split; split it by hand with DIURNIX, or "
+              "remove it\n";
+     }},
 };
 
 // "day file NAME: R records, N bytes after" lines, by name.
@@ -308,18 +338,18 @@ TEST(Look, SaysWhereTheSplitStandsAndChangesNothing) {
     EXPECT_TRUE(sameWithTimes(status.output, situation.status(night)));
     EXPECT_EQ(dryRun.exitStatus, situation.dryRunStatus);
     EXPECT_EQ(dryRun.output, situation.dryRun(night));
-    EXPECT_EQ(dryRun.errors,
-              situation.dryRunErrors.empty()
-                  ? ""
-                  : "caller-log-split: " + night.log.string() + situation.dryRunErrors);
+    EXPECT_EQ(dryRun.errors, situation.dryRunErrors ? situation.dryRunErrors(night) : "");
     EXPECT_TRUE(sameEntries(seen(night.days), days)) << "in DAYDIR";
     EXPECT_TRUE(sameEntries(seen(night.log.parent_path()), board)) << "in the board's directory";
-    if (dryRun.exitStatus != 0) continue;
 
-    // The run itself splits what --dry-run said.
+    // The run itself ends as --dry-run said, and splits what it said.
     words.front() = "-v";
     const auto run = night.split(words);
-    EXPECT_EQ(run.exitStatus, 0) << run.errors;
+    EXPECT_EQ(run.exitStatus, dryRun.exitStatus) << run.errors;
+    if (dryRun.exitStatus != 0) {
+      EXPECT_EQ(run.errors, dryRun.errors);
+      continue;
+    }
     const std::string wouldSplit = "would split: ";
     const std::size_t counts = dryRun.output.find(wouldSplit) + wouldSplit.size();
     const std::string what =
