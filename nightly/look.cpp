@@ -99,6 +99,11 @@ int lookAtTheLog(Night& night, Request request) {
   if (auto refused = checkLayout(night)) return refuse(*refused);
   if (auto refused = runAsOwner(night, true)) return refuse(*refused);
   if (auto refused = night.stateFile.load(night.state)) return refuse(*refused);
+  // A stranger's CALLER stops a run before it looks at the log; one that a
+  // split left pending goes with the put-back.
+  if (!status && !night.state.pending) {
+    if (auto refused = checkStaging(night)) return refuse(*refused);
+  }
 
   std::string out;
   const std::int64_t splitBefore = night.state.offset();

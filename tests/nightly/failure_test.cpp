@@ -25,13 +25,6 @@ using testing_support::Files;
 using testing_support::readFile;
 using testing_support::writeFile;
 
-// An entry of the given date with a few records.
-std::string entry(const std::string& date, int records = 3) {
-  std::vector<std::string> texts{"*************** node 1", date + " (10:42) caller"};
-  for (int i = 2; i < records; ++i) texts.push_back("record " + std::to_string(i));
-  return testing_support::logRecords(texts);
-}
-
 // A stand-in DIURNIX: a shell script that ends by running the real one.
 fs::path writeDiurnix(const fs::path& script, const std::string& before) {
   writeFile(script, "#!/bin/sh\n" + before + "exec '" DIURNIX_PATH "'\n");

@@ -139,13 +139,6 @@ TEST(Field, ALogCutBackAndWrittenOnPastTheOffsetSplitsNothingTwice) {
   EXPECT_TRUE(sameDayFiles(night.dayFiles(), allOf({log, more})));
 }
 
-// An entry, a few records on the date.
-std::string entry(const std::string& date, int records = 3) {
-  std::vector<std::string> texts{"*************** node 1", date + " (10:42) caller"};
-  for (int i = 2; i < records; ++i) texts.push_back("record " + std::to_string(i));
-  return testing_support::logRecords(texts);
-}
-
 TEST(Field, ASeparatorWithoutItsDateRecordIsSetAsideAndTheNightGoesOn) {
   Night night;
   const std::string before = entry("12-13-88") + entry("12-14-88", 5);

@@ -50,6 +50,43 @@ long Night::splitOffset() const {
   return -1;
 }
 
+DirectorySeen seen(const std::filesystem::path& directory) {
+  DirectorySeen entries;
+  auto look = [&](const std::string& name, const std::filesystem::path& path) {
+    EntrySeen& entry = entries[name];
+    if (::lstat(path.c_str(), &entry.status) != 0) ADD_FAILURE() << "cannot look at " << path;
+    if (S_ISREG(entry.status.st_mode)) entry.bytes = testing_support::readFile(path);
+  };
+  look(".", directory);
+  for (const std::string& name : testing_support::namesIn(directory)) look(name, directory / name);
+  return entries;
+}
+
+testing::AssertionResult sameEntries(const DirectorySeen& now, const DirectorySeen& before) {
+  auto same = [](const timespec& a, const timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+  };
+  std::ostringstream told;
+  for (const auto& [name, was] : before) {
+    auto found = now.find(name);
+    if (found == now.end()) {
+      told << name << " gone; ";
+      continue;
+    }
+    const struct stat &a = found->second.status, &b = was.status;
+    if (a.st_ino != b.st_ino || a.st_mode != b.st_mode || a.st_size != b.st_size ||
+        a.st_uid != b.st_uid || a.st_gid != b.st_gid || !same(a.st_mtim, b.st_mtim) ||
+        !same(a.st_ctim, b.st_ctim) || found->second.bytes != was.bytes) {
+      told << name << " changed; ";
+    }
+  }
+  for (const auto& [name, entry] : now) {
+    if (!before.contains(name)) told << name << " made; ";
+  }
+  if (told.str().empty()) return testing::AssertionSuccess();
+  return testing::AssertionFailure() << told.str();
+}
+
 testing::AssertionResult sameDayFiles(const Files& actual, const Files& expected) {
   if (actual == expected) return testing::AssertionSuccess();
   std::ostringstream told;
@@ -99,6 +136,12 @@ std::size_t lastSeparator(const std::string& log) {
     if (log.compare(at, 5, "*****") == 0) return at;
   }
   return std::string::npos;
+}
+
+std::string entry(const std::string& date, int records) {
+  std::vector<std::string> texts{"*************** node 1", date + " (10:42) caller"};
+  for (int i = 2; i < records; ++i) texts.push_back("record " + std::to_string(i));
+  return testing_support::logRecords(texts);
 }
 
 std::string smallLog(int entries, std::uint64_t seed) {

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -44,11 +46,30 @@ struct Night {
 testing::AssertionResult sameDayFiles(const testing_support::Files& actual,
                                       const testing_support::Files& expected);
 
+// An entry of a directory as lstat finds it, with the bytes of an ordinary
+// file: what a run that changes nothing leaves as it was, its times too.
+struct EntrySeen {
+  struct stat status {};
+  std::string bytes;
+};
+// Every entry of a directory by name, and the directory itself as ".".
+using DirectorySeen = std::map<std::string, EntrySeen>;
+DirectorySeen seen(const std::filesystem::path& directory);
+
+// Whether nothing changed since before: no entry came or went, none has
+// other bytes, another kind, inode, size, owner or time of change (of its
+// bytes or of the entry). Told by name.
+testing::AssertionResult sameEntries(const DirectorySeen& now, const DirectorySeen& before);
+
 // The day files that a split of the whole log leaves: every entry once.
 testing_support::Files expectedDayFiles(const std::string& log);
 
 // The offset of the log's last separator record.
 std::size_t lastSeparator(const std::string& log);
+
+// An entry of the date: its separator, its date record and records after
+// them, records in all.
+std::string entry(const std::string& date, int records = 3);
 
 // A log of entries of a few records, on a few dates, without preamble.
 std::string smallLog(int entries, std::uint64_t seed = 1);

@@ -11,7 +11,9 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <random>
 #include <stdexcept>
+#include <thread>
 
 namespace testing_support {
 namespace {
@@ -99,6 +101,29 @@ LinkRacer::LinkRacer(int user, const fs::path& at, const fs::path& target) {
 }
 
 LinkRacer::~LinkRacer() {
+  ::kill(pid_, SIGKILL);
+  waitFor(pid_);
+}
+
+LinkSwapper::LinkSwapper(int user, const fs::path& at, const fs::path& target,
+                         const fs::path& spare, std::chrono::microseconds latest) {
+  const fs::path link = spare / "swapped-in";
+  pid_ = startAs(user, [&] {
+    std::mt19937 random(static_cast<std::uint32_t>(::getpid()));
+    std::uniform_int_distribution<std::int64_t> delay(0, latest.count());
+    struct stat entry {};
+    auto aFileThere = [&] { return ::lstat(at.c_str(), &entry) == 0 && S_ISREG(entry.st_mode); };
+    for (;;) {
+      (void)::symlink(target.c_str(), link.c_str());  // ready, or still there
+      if (!aFileThere()) continue;
+      std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
+      (void)::rename(link.c_str(), at.c_str());
+    }
+    return 0;
+  });
+}
+
+LinkSwapper::~LinkSwapper() {
   ::kill(pid_, SIGKILL);
   waitFor(pid_);
 }

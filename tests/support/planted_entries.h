@@ -1,12 +1,14 @@
 // Entries that are no ordinary file, put where a program looks for one of its
 // files: a symbolic link, a FIFO, a socket. The board's user can plant them
 // in the directory it owns, so a root run there meets them: plantAs makes
-// them as another user, and a LinkRacer plants a link again and again while
-// the runs work.
+// them as another user, a LinkRacer plants a link again and again while
+// the runs work, and a LinkSwapper puts one in the place of a file the runs
+// make.
 #pragma once
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -35,6 +37,24 @@ class LinkRacer {
   ~LinkRacer();
   LinkRacer(const LinkRacer&) = delete;
   LinkRacer& operator=(const LinkRacer&) = delete;
+
+ private:
+  pid_t pid_ = -1;
+};
+
+// A child process, as the user, that puts a link to target in the place of
+// the ordinary file at the path in one step (a link made in spare, a
+// directory of the user's on the same file system, renamed over it) each
+// time one is there: at once, or a moment after it appeared, chosen at random
+// up to latest, so that it gets in at every step of the program that made
+// the file. It ends with the object.
+class LinkSwapper {
+ public:
+  LinkSwapper(int user, const std::filesystem::path& at, const std::filesystem::path& target,
+              const std::filesystem::path& spare, std::chrono::microseconds latest = {});
+  ~LinkSwapper();
+  LinkSwapper(const LinkSwapper&) = delete;
+  LinkSwapper& operator=(const LinkSwapper&) = delete;
 
  private:
   pid_t pid_ = -1;
