@@ -164,9 +164,9 @@ int lookAtTheLog(Night& night, Request request) {
                 : "none");
     say(out, "seen",
         seenBefore.since == 0 ? "never"
-                              : "the log " + counted(seenBefore.length, "byte", "bytes") +
-                                    " long, last changed " + clockText(seenBefore.modified.tv_sec) +
-                                    ", so since " + clockText(seenBefore.since));
+                              : counted(seenBefore.length, "byte", "bytes") + ", last changed " +
+                                    clockText(seenBefore.modified.tv_sec) + ", found so since " +
+                                    clockText(seenBefore.since));
   } else {
     if (pending) {
       say(out, "would put back",

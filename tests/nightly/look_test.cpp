@@ -98,7 +98,7 @@ const std::string kStatusOfTheFirstNight =
     "to set aside: 0 pieces (0 records)\n"
     "waiting: nothing\n";
 const std::string kSeenAfterTheFirstNight =
-    "seen: the log 448 bytes long, last changed <time>, so since <time>\n";
+    "seen: 448 bytes, last changed <time>, found so since <time>\n";
 
 const std::vector<Situation> kSituations = {
     {"a fresh directory",
@@ -215,7 +215,8 @@ const std::vector<Situation> kSituations = {
      [](const Night& night) {
        return "log: " + night.log.string() + "\nlog file: " + logFile(night) + "\n" +
               kStatusOfTheFirstNight + "pending: bytes 448 to 768, put back by the next run\n" +
-              kSeenAfterTheFirstNight;
+              // What the unfinished run saw went with its pending split.
+              "seen: 768 bytes, last changed <time>, found so since <time>\n";
      },
      [](const Night&) {
        return std::string(
@@ -248,7 +249,7 @@ const std::vector<Situation> kSituations = {
               "to set aside: 0 pieces (0 records)\n"
               "waiting: nothing\n"
               "pending: none\n"
-              "seen: the log 768 bytes long, last changed <time>, so since <time>\n";
+              "seen: 768 bytes, last changed <time>, found so since <time>\n";
      },
      [](const Night&) {
        return std::string("would split: 0 entries (0 records) into 0 day files\n");
