@@ -90,11 +90,15 @@ std::string failureDiagnostic(int code, std::string_view name, const FailureCaus
   return line + "\n";
 }
 
-void writeOnStandardError(std::string_view line) {
+void writeOnStandardError(std::string_view line, journal::Priority priority) {
   if (disk::sameFile(STDOUT_FILENO, STDERR_FILENO)) return;
-  streams::writeAll(STDERR_FILENO, line);
+  const std::string_view before = journal::prefix(priority);
+  // One write, so that the prefix and its line reach the journal together.
+  streams::writeAll(STDERR_FILENO,
+                    before.empty() ? std::string(line) : std::string(before) += line);
 }
 
-void noteOnStandardError(std::string_view text) {
-  writeOnStandardError(std::string(programName(moduleName())) + ": " + printable(text) + "\n");
+void noteOnStandardError(std::string_view text, journal::Priority priority) {
+  writeOnStandardError(std::string(programName(moduleName())) + ": " + printable(text) + "\n",
+                       priority);
 }

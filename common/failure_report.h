@@ -10,13 +10,16 @@
 // 75)"), but only when it is not the same file as standard output: a
 // terminal's screen is never disturbed, and output and errors sent into one
 // file hold the report once. Bytes of a name that could move a terminal's
-// cursor or change its state are shown there as \xNN.
+// cursor or change its state are shown there as \xNN. Where standard error
+// is the journal, each line begins with its priority (journal.h): a failure
+// is an error, a note a warning or a notice.
 #pragma once
 
 #include <string>
 #include <string_view>
 
 #include "call_site.h"
+#include "journal.h"
 
 // What a failure concerned, for its line on standard error. It owns its
 // texts: the file it names may be closed before the line is written.
@@ -46,8 +49,9 @@ std::string failureReport(int code, std::string_view module, CallSite where);
 // The line on standard error for a failure, line end included.
 std::string failureDiagnostic(int code, std::string_view module, const FailureCause& cause);
 
-// Writes the line on standard error, under the rule above.
-void writeOnStandardError(std::string_view line);
+// Writes the line on standard error, under the rule above, with the
+// journal's prefix of its priority.
+void writeOnStandardError(std::string_view line, journal::Priority priority);
 
-// Writes "MODULE: text" as a line on standard error, under the rule above.
-void noteOnStandardError(std::string_view text);
+// Writes "MODULE: text" as a line on standard error, as above.
+void noteOnStandardError(std::string_view text, journal::Priority priority);

@@ -41,7 +41,7 @@ void restoreBreakKey() {
 
 void writeReport(int code, CallSite where, const FailureCause& cause) {
   terminalForReports().writeDirect(failureReport(code, moduleName(), where));
-  writeOnStandardError(failureDiagnostic(code, moduleName(), cause));
+  writeOnStandardError(failureDiagnostic(code, moduleName(), cause), journal::Priority::kError);
 }
 
 // The end of every run but one stopped by a signal.
@@ -152,7 +152,9 @@ void endProgram() {
 
 void takeDirectoryLock(CallSite where) {
   if (const int error = records::lockWorkingDirectory(where)) {
+    // Two runs may now meet in the directory.
     noteOnStandardError(records::workingDirectory() + ": cannot lock this directory (" +
-                        disk::errorText(error) + "); running unlocked");
+                            disk::errorText(error) + "); running unlocked",
+                        journal::Priority::kWarning);
   }
 }
