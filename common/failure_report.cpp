@@ -2,8 +2,12 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <new>
 
 #include "failure.h"
 #include "file_system.h"
@@ -35,7 +39,31 @@ std::string printable(std::string_view text) {
   return shown;
 }
 
+bool namesNothing(const FailureCause& cause) {
+  return cause.subject.empty() && cause.error == 0 && cause.reason.empty();
+}
+
+// The line of a failure that names nothing, in place.
+FixedLine plainDiagnostic(int code, std::string_view name) {
+  FixedLine line;
+  line << programName(name) << ": " << failure::message(code) << " (code " << code << ")\n";
+  return line;
+}
+
 }  // namespace
+
+FixedLine& FixedLine::operator<<(std::string_view text) {
+  const std::size_t taken = std::min(text.size(), sizeof bytes_ - size_);
+  std::memcpy(bytes_ + size_, text.data(), taken);
+  size_ += taken;
+  return *this;
+}
+
+FixedLine& FixedLine::operator<<(int number) {
+  char digits[12];
+  const char* end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+  return *this << std::string_view(digits, static_cast<std::size_t>(end - digits));
+}
 
 void setModuleName(std::string_view name) {
   module = std::string(name.substr(0, kModuleNameLength));
@@ -64,18 +92,16 @@ std::string reportAddress(CallSite where) {
   return text;
 }
 
-std::string failureReport(int code, std::string_view name, CallSite where) {
-  std::string report = "\r\n";
-  report += failure::message(code);
-  report += " in module ";
-  report += name;
-  report += " at address ";
-  report += reportAddress(where);
-  report += "\r\n";
+FixedLine failureReport(int code, std::string_view name, CallSite where) {
+  FixedLine report;
+  report << "\r\n"
+         << failure::message(code) << " in module " << name << " at address "
+         << reportAddress(where) << "\r\n";
   return report;
 }
 
 std::string failureDiagnostic(int code, std::string_view name, const FailureCause& cause) {
+  if (namesNothing(cause)) return std::string(plainDiagnostic(code, name).text());
   std::string line(programName(name));
   line += ": ";
   if (!cause.subject.empty()) line += printable(cause.subject) + ": ";
@@ -90,12 +116,35 @@ std::string failureDiagnostic(int code, std::string_view name, const FailureCaus
   return line + "\n";
 }
 
+void writeFailureOnStandardError(int code, std::string_view name, const FailureCause& cause) {
+  if (!namesNothing(cause)) {
+    try {
+      writeOnStandardError(failureDiagnostic(code, name, cause), journal::Priority::kError);
+      return;
+    } catch (const std::bad_alloc&) {
+      // No memory for the words of the cause: the line names the failure alone.
+    }
+  }
+  writeOnStandardError(plainDiagnostic(code, name), journal::Priority::kError);
+}
+
 void writeOnStandardError(std::string_view line, journal::Priority priority) {
   if (disk::sameFile(STDOUT_FILENO, STDERR_FILENO)) return;
   const std::string_view before = journal::prefix(priority);
-  // One write, so that the prefix and its line reach the journal together.
-  streams::writeAll(STDERR_FILENO,
-                    before.empty() ? std::string(line) : std::string(before) += line);
+  if (before.empty()) {
+    streams::writeAll(STDERR_FILENO, line);
+    return;
+  }
+  // The prefix and its line in one write where they fit in place, so that
+  // they reach the journal together.
+  FixedLine joined;
+  joined << before << line;
+  if (joined.text().size() == before.size() + line.size()) {
+    streams::writeAll(STDERR_FILENO, joined);
+  } else {
+    streams::writeAll(STDERR_FILENO, before);
+    streams::writeAll(STDERR_FILENO, line);
+  }
 }
 
 void noteOnStandardError(std::string_view text, journal::Priority priority) {

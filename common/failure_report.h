@@ -15,6 +15,7 @@
 // is an error, a note a warning or a notice.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -43,11 +44,31 @@ std::string_view moduleName();
 // in every run.
 std::string reportAddress(CallSite where);
 
+// A line held in place, cut at its capacity: making one takes nothing from
+// the heap, so that a run that has no memory left can still tell so.
+class FixedLine {
+ public:
+  FixedLine& operator<<(std::string_view text);
+  FixedLine& operator<<(int number);
+  std::string_view text() const { return {bytes_, size_}; }
+  operator std::string_view() const { return text(); }
+
+ private:
+  char bytes_[256];
+  std::size_t size_ = 0;
+};
+
 // The whole report line, line ends included.
-std::string failureReport(int code, std::string_view module, CallSite where);
+FixedLine failureReport(int code, std::string_view module, CallSite where);
 
 // The line on standard error for a failure, line end included.
 std::string failureDiagnostic(int code, std::string_view module, const FailureCause& cause);
+
+// Writes that line, under the rule below, as an error. The line of a
+// failure that names no file and no reason, such as out of memory ("DIURNIX:
+// Out of memory (code 7)"), takes nothing from the heap; where memory is
+// short for the words of a cause, the line is that of the failure alone.
+void writeFailureOnStandardError(int code, std::string_view module, const FailureCause& cause);
 
 // Writes the line on standard error, under the rule above, with the
 // journal's prefix of its priority.
