@@ -9,6 +9,7 @@
 // made, or at a terminal.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -46,10 +47,15 @@ struct Scarcity {
 
 // The variables that make a program's memory run out so; the clock's
 // library, where given, is preloaded after the one that fails, so that it
-// sets itself up before the program's allocations are counted.
+// sets itself up before the program's allocations are counted. In a build
+// with the sanitizers, leaks are not looked for: the C library leaks what it
+// had when an allocation of its own fails midway (newlocale does).
 std::vector<std::string> scarcityVariables(const Scarcity& scarcity, const char* clock = nullptr) {
   std::string preload = std::string("LD_PRELOAD=") + FAILING_ALLOCATION_PRELOAD;
-  std::vector<std::string> variables;
+  const char* sanitizer = std::getenv("ASAN_OPTIONS");
+  std::vector<std::string> variables = {std::string("ASAN_OPTIONS=") +
+                                        (sanitizer != nullptr ? sanitizer : "") +
+                                        ":verify_asan_link_order=0:detect_leaks=0"};
   if (clock != nullptr) {
     preload += std::string(":") + FAKE_CLOCK_PRELOAD;
     variables.push_back(std::string("FAKETIME=@") + clock);

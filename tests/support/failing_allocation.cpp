@@ -8,9 +8,10 @@
 // the runtime libraries that the program needs have set themselves up:
 // those are the program's own, its static objects' included. Every call of
 // malloc, calloc, realloc (to a larger size or a new block), aligned_alloc,
-// posix_memalign, memalign, valloc and pvalloc is one; operator new takes
-// its memory from them. What does not fail goes on to the allocator after
-// this library, or to glibc's own while that one is not yet found.
+// posix_memalign, memalign, valloc and pvalloc is one, and so is every
+// operator new, which this library takes to itself as well. What does not
+// fail goes on to the allocator after this library, or to glibc's own while
+// that one is not yet found.
 //
 // The terminfo library (ncurses' libtinfo) is spared: its allocations, and
 // those made for it during its setupterm, tigetstr, tigetflag and tigetnum,
@@ -29,6 +30,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 extern "C" {
 void* __libc_malloc(std::size_t size);
@@ -128,10 +130,18 @@ bool overflows(std::size_t count, std::size_t size) {
 
 }  // namespace
 
-extern "C" void* malloc(std::size_t size) {
-  if (!grant(size, __builtin_return_address(0))) return nullptr;
+namespace {
+
+void* allocateFor(const void* caller, std::size_t size) {
+  if (!grant(size, caller)) return nullptr;
   const Allocator& use = nextAllocator();
   return use.malloc != nullptr ? use.malloc(size) : __libc_malloc(size);
+}
+
+}  // namespace
+
+extern "C" void* malloc(std::size_t size) {
+  return allocateFor(__builtin_return_address(0), size);
 }
 
 extern "C" void* calloc(std::size_t count, std::size_t size) {
@@ -228,4 +238,99 @@ extern "C" int tigetnum(const char* name) {
   static const auto next = nextTerminfo<int (*)(const char*)>("tigetnum");
   InTerminfo spared;
   return next(name);
+}
+
+// operator new, which a build with the sanitizers takes from their runtime
+// rather than from malloc: here, in every build, it takes its memory from
+// the allocations above, so that those fail as the others do. operator
+// delete gives it back to the allocator after this library.
+namespace {
+
+void* newFor(const void* caller, std::size_t size, std::size_t alignment) {
+  if (size == 0) size = 1;
+  for (;;) {
+    void* block = alignment <= alignof(std::max_align_t) ? allocateFor(caller, size)
+                                                         : alignedFor(caller, alignment, size);
+    if (block != nullptr) return block;
+    const std::new_handler handler = std::get_new_handler();
+    if (handler == nullptr) throw std::bad_alloc();
+    handler();
+  }
+}
+
+void* newFor(const void* caller, std::size_t size, std::size_t alignment,
+             const std::nothrow_t&) noexcept {
+  try {
+    return newFor(caller, size, alignment);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
+constexpr std::size_t kPlain = alignof(std::max_align_t);
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+  return newFor(__builtin_return_address(0), size, kPlain);
+}
+void* operator new[](std::size_t size) {
+  return newFor(__builtin_return_address(0), size, kPlain);
+}
+void* operator new(std::size_t size, const std::nothrow_t& tag) noexcept {
+  return newFor(__builtin_return_address(0), size, kPlain, tag);
+}
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
+  return newFor(__builtin_return_address(0), size, kPlain, tag);
+}
+void* operator new(std::size_t size, std::align_val_t alignment) {
+  return newFor(__builtin_return_address(0), size, static_cast<std::size_t>(alignment));
+}
+void* operator new[](std::size_t size, std::align_val_t alignment) {
+  return newFor(__builtin_return_address(0), size, static_cast<std::size_t>(alignment));
+}
+void* operator new(std::size_t size, std::align_val_t alignment,
+                   const std::nothrow_t& tag) noexcept {
+  return newFor(__builtin_return_address(0), size, static_cast<std::size_t>(alignment), tag);
+}
+void* operator new[](std::size_t size, std::align_val_t alignment,
+                     const std::nothrow_t& tag) noexcept {
+  return newFor(__builtin_return_address(0), size, static_cast<std::size_t>(alignment), tag);
+}
+
+void operator delete(void* block) noexcept {
+  std::free(block);
+}
+void operator delete[](void* block) noexcept {
+  std::free(block);
+}
+void operator delete(void* block, std::size_t) noexcept {
+  std::free(block);
+}
+void operator delete[](void* block, std::size_t) noexcept {
+  std::free(block);
+}
+void operator delete(void* block, const std::nothrow_t&) noexcept {
+  std::free(block);
+}
+void operator delete[](void* block, const std::nothrow_t&) noexcept {
+  std::free(block);
+}
+void operator delete(void* block, std::align_val_t) noexcept {
+  std::free(block);
+}
+void operator delete[](void* block, std::align_val_t) noexcept {
+  std::free(block);
+}
+void operator delete(void* block, std::size_t, std::align_val_t) noexcept {
+  std::free(block);
+}
+void operator delete[](void* block, std::size_t, std::align_val_t) noexcept {
+  std::free(block);
+}
+void operator delete(void* block, std::align_val_t, const std::nothrow_t&) noexcept {
+  std::free(block);
+}
+void operator delete[](void* block, std::align_val_t, const std::nothrow_t&) noexcept {
+  std::free(block);
 }
