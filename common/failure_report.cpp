@@ -2,8 +2,12 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <new>
 
 #include "failure.h"
 #include "file_system.h"
@@ -37,6 +41,34 @@ std::string printable(std::string_view text) {
   return shown;
 }
 
+namespace {
+
+bool namesNothing(const FailureCause& cause) {
+  return cause.subject.empty() && cause.error == 0 && cause.reason.empty();
+}
+
+// The line of a failure that names nothing, in place.
+FixedLine plainDiagnostic(int code, std::string_view name) {
+  FixedLine line;
+  line << unpadded(name) << ": " << failure::message(code) << " (code " << code << ")\n";
+  return line;
+}
+
+}  // namespace
+
+FixedLine& FixedLine::operator<<(std::string_view text) {
+  const std::size_t taken = std::min(text.size(), sizeof bytes_ - size_);
+  std::memcpy(bytes_ + size_, text.data(), taken);
+  size_ += taken;
+  return *this;
+}
+
+FixedLine& FixedLine::operator<<(int number) {
+  char digits[12];
+  const char* end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+  return *this << std::string_view(digits, static_cast<std::size_t>(end - digits));
+}
+
 void setModuleName(std::string_view name) {
   module = std::string(name.substr(0, kModuleNameLength));
   module.resize(kModuleNameLength, ' ');
@@ -68,18 +100,16 @@ std::string reportAddress(CallSite where) {
   return text;
 }
 
-std::string failureReport(int code, std::string_view name, CallSite where) {
-  std::string report = "\r\n";
-  report += failure::message(code);
-  report += " in module ";
-  report += name;
-  report += " at address ";
-  report += reportAddress(where);
-  report += "\r\n";
+FixedLine failureReport(int code, std::string_view name, CallSite where) {
+  FixedLine report;
+  report << "\r\n"
+         << failure::message(code) << " in module " << name << " at address "
+         << reportAddress(where) << "\r\n";
   return report;
 }
 
 std::string failureDiagnostic(int code, std::string_view name, const FailureCause& cause) {
+  if (namesNothing(cause)) return std::string(plainDiagnostic(code, name).text());
   std::string line(unpadded(name));
   line += ": ";
   if (!cause.subject.empty()) line += printable(cause.subject) + ": ";
@@ -94,11 +124,37 @@ std::string failureDiagnostic(int code, std::string_view name, const FailureCaus
   return line + "\n";
 }
 
-void writeOnStandardError(std::string_view line) {
-  if (disk::sameFile(STDOUT_FILENO, STDERR_FILENO)) return;
-  streams::writeAll(STDERR_FILENO, line);
+void writeFailureOnStandardError(int code, std::string_view name, const FailureCause& cause) {
+  if (!namesNothing(cause)) {
+    try {
+      writeOnStandardError(failureDiagnostic(code, name, cause), journal::Priority::kError);
+      return;
+    } catch (const std::bad_alloc&) {
+      // No memory for the words of the cause: the line names the failure alone.
+    }
+  }
+  writeOnStandardError(plainDiagnostic(code, name), journal::Priority::kError);
 }
 
-void noteOnStandardError(std::string_view text) {
-  writeOnStandardError(std::string(programName()) + ": " + printable(text) + "\n");
+void writeOnStandardError(std::string_view line, journal::Priority priority) {
+  if (disk::sameFile(STDOUT_FILENO, STDERR_FILENO)) return;
+  const std::string_view before = journal::prefix(priority);
+  if (before.empty()) {
+    streams::writeAll(STDERR_FILENO, line);
+    return;
+  }
+  // The prefix and its line in one write where they fit in place, so that
+  // they reach the journal together.
+  FixedLine joined;
+  joined << before << line;
+  if (joined.text().size() == before.size() + line.size()) {
+    streams::writeAll(STDERR_FILENO, joined);
+  } else {
+    streams::writeAll(STDERR_FILENO, before);
+    streams::writeAll(STDERR_FILENO, line);
+  }
+}
+
+void noteOnStandardError(std::string_view text, journal::Priority priority) {
+  writeOnStandardError(std::string(programName()) + ": " + printable(text) + "\n", priority);
 }

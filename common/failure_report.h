@@ -10,13 +10,17 @@
 // 75)"), but only when it is not the same file as standard output: a
 // terminal's screen is never disturbed, and output and errors sent into one
 // file hold the report once. Bytes of a name that could move a terminal's
-// cursor or change its state are shown there as \xNN.
+// cursor or change its state are shown there as \xNN. Where standard error
+// is the journal, each line begins with its priority (journal.h): a failure
+// is an error, a note a warning or a notice.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 #include "call_site.h"
+#include "journal.h"
 
 // What a failure concerned, for its line on standard error. It owns its
 // texts: the file it names may be closed before the line is written.
@@ -42,8 +46,22 @@ std::string_view programName();
 // in every run.
 std::string reportAddress(CallSite where);
 
+// A line held in place, cut at its capacity: making one takes nothing from
+// the heap, so that a run that has no memory left can still tell so.
+class FixedLine {
+ public:
+  FixedLine& operator<<(std::string_view text);
+  FixedLine& operator<<(int number);
+  std::string_view text() const { return {bytes_, size_}; }
+  operator std::string_view() const { return text(); }
+
+ private:
+  char bytes_[256];
+  std::size_t size_ = 0;
+};
+
 // The whole report line, line ends included.
-std::string failureReport(int code, std::string_view module, CallSite where);
+FixedLine failureReport(int code, std::string_view module, CallSite where);
 
 // The line on standard error for a failure, line end included.
 std::string failureDiagnostic(int code, std::string_view module, const FailureCause& cause);
@@ -52,8 +70,15 @@ std::string failureDiagnostic(int code, std::string_view module, const FailureCa
 // state shown as \xNN, as the lines on standard error show names.
 std::string printable(std::string_view text);
 
-// Writes the line on standard error, under the rule above.
-void writeOnStandardError(std::string_view line);
+// Writes that line, under the rule below, as an error. The line of a
+// failure that names no file and no reason, such as out of memory ("DIURNIX:
+// Out of memory (code 7)"), takes nothing from the heap; where memory is
+// short for the words of a cause, the line is that of the failure alone.
+void writeFailureOnStandardError(int code, std::string_view module, const FailureCause& cause);
 
-// Writes "MODULE: text" as a line on standard error, under the rule above.
-void noteOnStandardError(std::string_view text);
+// Writes the line on standard error, under the rule above, with the
+// journal's prefix of its priority.
+void writeOnStandardError(std::string_view line, journal::Priority priority);
+
+// Writes "MODULE: text" as a line on standard error, as above.
+void noteOnStandardError(std::string_view text, journal::Priority priority);

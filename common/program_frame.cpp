@@ -4,9 +4,11 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <new>
 #include <optional>
 
 #include "console.h"
+#include "failure.h"
 #include "file_system.h"
 #include "keyboard.h"
 #include "record_file.h"
@@ -29,6 +31,17 @@ Terminal& terminalForReports() {
   return *runTerminal;
 }
 
+// Plain characters on the standard output, after what the terminal holds;
+// straight to the handle while there is no terminal yet (memory ran out
+// before it was made), which is what a plain stream would do with them.
+void writeOut(std::string_view bytes) {
+  if (runTerminal) {
+    runTerminal->writeDirect(bytes);
+  } else {
+    streams::writeAll(STDOUT_FILENO, bytes);
+  }
+}
+
 void ignoreBreakKey() {
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
@@ -40,43 +53,78 @@ void restoreBreakKey() {
   if (breakKeySaved) ::sigaction(SIGINT, &breakKeyAtStart, nullptr);
 }
 
-void writeReport(int code, CallSite where, const FailureCause& cause) {
-  terminalForReports().writeDirect(failureReport(code, moduleName(), where));
-  writeOnStandardError(failureDiagnostic(code, moduleName(), cause));
+// A step of the end of a run that may take memory: where none is left, the
+// step is cut short and the end goes on without it.
+template <typename Step>
+void unlessMemoryRunsOut(const Step& step) {
+  try {
+    step();
+  } catch (const std::bad_alloc&) {
+  }
 }
 
-// The end of every run but one stopped by a signal.
-int endWith(int status) {
-  console().restoreConsole();
+void writeReport(int code, CallSite where, const FailureCause& cause) {
+  writeOut(failureReport(code, moduleName(), where));
+  writeFailureOnStandardError(code, moduleName(), cause);
+}
+
+// Every file closed, each refusal reported where asked. Where memory runs
+// out even for the list of refusals, the remaining files are closed all the
+// same, and that refusal goes untold.
+void closeAllFiles(bool reportRefusals) {
+  for (bool closed = false; !closed;) {
+    unlessMemoryRunsOut([&] {
+      for (int refusal : records::closeAllReporting()) {
+        if (reportRefusals) writeReport(refusal, CallSite::current(), {});
+      }
+      closed = true;
+    });
+  }
+}
+
+void letGo() {
   restoreBreakKey();
   records::unlockWorkingDirectory();
+}
+
+// The normal end of a run.
+int endWith(int status) {
+  console().restoreConsole();
+  letGo();
   return status;
 }
 
 // A stop request during the return prompt throws RunStopped from here.
+// Nothing on the way needs memory to go on: the report line is made in
+// place, its line on standard error too where it names no file or where
+// memory is short (out of memory is such a failure), and the steps that
+// draw on the screen are cut short where they run out of it.
 int failRun(const RunFailure& failure) {
-  Terminal& terminal = terminalForReports();
-  if (console().screenUsed()) {
-    terminal.prepareForPlainWrites(console().cursorRow(), console().cursorColumn());
+  if (console().screenUsed() && runTerminal) {
+    unlessMemoryRunsOut([] {
+      runTerminal->prepareForPlainWrites(console().cursorRow(), console().cursorColumn());
+    });
   }
   writeReport(failure.code, failure.where, failure.cause);
-  for (int refusal : records::closeAllReporting()) writeReport(refusal, CallSite::current(), {});
+  closeAllFiles(true);
   if (keyboard::bothStandardStreamsAreTerminals()) {
-    terminal.writeDirect("\r\n");
-    terminal.writeDirect(kReturnPrompt);
+    writeOut("\r\n");
+    writeOut(kReturnPrompt);
     keyboard::waitForFreshKey(kPauseBeforeKey);
     stopIfRequested();
-    terminal.writeDirect("\r\n");
+    writeOut("\r\n");
   }
-  return endWith(failure.code);
+  unlessMemoryRunsOut([] { console().restoreConsole(); });
+  letGo();
+  return failure.code;
 }
 
 // The files closed and the directory free before the terminal is handed
 // back, which may be held and take nothing.
 [[noreturn]] void stopRun(int signal) {
-  (void)records::closeAllReporting();
+  closeAllFiles(false);
   records::unlockWorkingDirectory();
-  console().restoreConsole();
+  unlessMemoryRunsOut([] { console().restoreConsole(); });
   restoreBreakKey();
   dieOfSignal(signal);
 }
@@ -130,15 +178,21 @@ void beginProgram(std::string_view name) {
 }  // namespace
 
 int runProgram(std::string_view name, const std::function<void()>& body) {
-  beginProgram(name);
   try {
     try {
       try {
-        body();
-      } catch (const RunCompleted&) {
+        beginProgram(name);
+        try {
+          body();
+        } catch (const RunCompleted&) {
+        }
+        records::closeAll();
+        return endWith(0);
+      } catch (const std::bad_alloc&) {
+        // An allocation that failed, anywhere from the start on, is a
+        // failure like any other; throwing it takes the runtime's reserve.
+        throw RunFailure{failure::kOutOfMemory, CallSite::current(), {}};
       }
-      records::closeAll();
-      return endWith(0);
     } catch (const RunFailure& failure) {
       return failRun(failure);
     }
@@ -153,8 +207,10 @@ void endProgram() {
 
 void takeDirectoryLock(CallSite where) {
   if (const int error = records::lockWorkingDirectory(where)) {
+    // Two runs may now meet in the directory.
     noteOnStandardError(records::workingDirectory() + ": cannot lock this directory (" +
-                        disk::errorText(error) + "); running unlocked");
+                            disk::errorText(error) + "); running unlocked",
+                        journal::Priority::kWarning);
   }
 }
 
@@ -168,6 +224,8 @@ void noteRootInAnotherUsersDirectory() {
   if (directory.empty()) directory = ".";
   std::string advice = "run it as " + owner;
   if (!name.empty()) advice += ": runuser -u " + name + " -- " + std::string(programName());
+  // A warning: the owner's own runs cannot write what this one makes.
   noteOnStandardError(directory + ": run as root in a directory that " + owner +
-                      " owns; the files it makes belong to root; " + advice);
+                          " owns; the files it makes belong to root; " + advice,
+                      journal::Priority::kWarning);
 }

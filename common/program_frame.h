@@ -16,6 +16,8 @@
 //    refused reported too, the return prompt when a person sits at the
 //    terminal, the console handed back, the break key and the lock let go;
 //    the failure code is the status;
+//  - an allocation that fails, from the set-up on: as fatalError with "Out
+//    of memory" (7); that end takes nothing from the heap;
 //  - a hang-up, termination or quit request, acted on at the next record
 //    operation (even where the output is held, see run_end.h) or during the
 //    return prompt: the files closed, the directory's lock let go, the

@@ -44,8 +44,9 @@ SplitRun run;
 // A log looked up where the board keeps none (or in small letters) splits
 // nothing; say so where a sysop looks.
 void noteMissingLog() {
-  noteOnStandardError("CALLER not found in " + records::workingDirectory() +
-                      "; created it empty, nothing split");
+  noteOnStandardError(
+      "CALLER not found in " + records::workingDirectory() + "; created it empty, nothing split",
+      journal::Priority::kNotice);
 }
 
 // Reads the next log record; into views its text in the log's record buffer

@@ -99,6 +99,16 @@ INSTANTIATE_TEST_SUITE_P(
                      testing::Values(PaneSize{60, 25}), testing::ValuesIn(screenScripts())),
     caseName);
 
+// A terminal of five rows shows the title box and one row of the window:
+// as the window scrolls, its rows written below the terminal's edge, that
+// row is drawn anew from the model, whether the terminal scrolls by region
+// or by lines.
+INSTANTIATE_TEST_SUITE_P(
+    Short, ConsoleInEmulator,
+    testing::Combine(testing::Values(TermType{"xterm-256color"}, TermType{"ansi", false}),
+                     testing::Values(PaneSize{80, 5}), testing::Values(screenScripts().front())),
+    caseName);
+
 // A terminal that reports no size (0 x 0, as a serial line may) is taken at
 // the size its terminfo entry gives: vt100's 80 x 24.
 TEST(ConsoleInEmulatorOfNoSize, ShowsTheModelAtTheEntrysSize) {

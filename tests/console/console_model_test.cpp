@@ -247,6 +247,17 @@ INSTANTIATE_TEST_SUITE_P(
                   {{3, 1, kFullRow}, {2, 80, "L"}},
                   2,
                   81},
+        // As an echoed record holds it: one row down, in the column it was.
+        ModelCase{"DownInAnEchoedLineMovesOneRow",
+                  {"locate 5 1", "window 5 24", "lines 1 3", "line ab\\x1fcd"},
+                  [] {
+                    auto marks = echoed(1, 3);
+                    marks.push_back({8, 1, "ab"});
+                    marks.push_back({9, 3, "cd"});
+                    return marks;
+                  }(),
+                  10,
+                  1},
         ModelCase{"DownStopsAtTheWindowBottomAndOnRow25",
                   {"locate 24 5", "print \\x1fJ", "locate 25 1", "print \\x1fK"},
                   {{24, 5, "J"}, {25, 1, "K"}},

@@ -32,6 +32,18 @@ std::string lockRefusal(const std::string& program, const fs::path& directory) {
          ": another run holds this directory's lock (Permission denied, code 70)\n";
 }
 
+std::vector<std::string> withJournalStream(JournalStream stream,
+                                           const std::vector<std::string>& command) {
+  std::string script = "exec env -u JOURNAL_STREAM \"$@\"";
+  if (stream != JournalStream::kUnset) {
+    const char* file = stream == JournalStream::kStandardError ? "/proc/self/fd/2" : "/dev/null";
+    script = std::string("export JOURNAL_STREAM=\"$(stat -L -c %d:%i ") + file + ")\"; exec \"$@\"";
+  }
+  std::vector<std::string> wrapped = {"sh", "-c", script, "sh"};
+  wrapped.insert(wrapped.end(), command.begin(), command.end());
+  return wrapped;
+}
+
 void expectSplitCutBetweenRecords(const fs::path& work, const std::string& log) {
   const Files complete = testing_support::splitDayFiles(log);
   Files files = testing_support::filesIn(work);

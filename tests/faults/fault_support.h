@@ -38,6 +38,15 @@ std::vector<std::string> joined(const std::vector<std::vector<std::string>>& par
 // directory's lock.
 std::string lockRefusal(const std::string& program, const std::filesystem::path& directory);
 
+// What JOURNAL_STREAM tells a run: the device and inode numbers of its
+// standard error, as systemd names the journal's stream; those of another
+// file; or nothing.
+enum class JournalStream { kStandardError, kAnotherFile, kUnset };
+
+// The command, run with JOURNAL_STREAM so.
+std::vector<std::string> withJournalStream(JournalStream stream,
+                                           const std::vector<std::string>& command);
+
 // Expects the split of log in work cut between two records: CALLER as it
 // was, every day file a whole-record beginning of what the complete split
 // gives it, something written and the split not complete.

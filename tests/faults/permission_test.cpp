@@ -141,8 +141,8 @@ TEST_F(AsUnprivilegedUser, TheCollectorCannotCreateOrReplaceTheWeekFile) {
 
 // A directory the user may write and enter but not read cannot be opened
 // to be locked: the split and the collection go on unlocked, as they always
-// could there, and say so on standard error, once, and not at all when it is
-// the file of the output.
+// could there, and say so on standard error, once (a warning where standard
+// error is the journal), and not at all when it is the file of the output.
 TEST_F(AsUnprivilegedUser, ADirectoryItMayNotReadIsWorkedInUnlockedAndSaysSo) {
   const std::string log =
       logRecords(joined({entry("first", kWindowOldest, 2), entry("second", "12-01-88", 1)}));
@@ -153,8 +153,12 @@ TEST_F(AsUnprivilegedUser, ADirectoryItMayNotReadIsWorkedInUnlockedAndSaysSo) {
   };
   // The collection follows the split and gathers its day file of the week.
   const std::vector<Run> runs = {{"DIURNIX", {splitter}}, {"HEBDOMAX", collector}};
-  for (bool errorsToOutput : {false, true}) {
-    SCOPED_TRACE(errorsToOutput ? "errors with the output" : "errors apart");
+  enum class Errors { kApart, kWithTheOutput, kToTheJournal };
+  for (Errors errors : {Errors::kApart, Errors::kWithTheOutput, Errors::kToTheJournal}) {
+    const bool errorsToOutput = errors == Errors::kWithTheOutput;
+    SCOPED_TRACE(errors == Errors::kApart          ? "errors apart"
+                 : errors == Errors::kToTheJournal ? "errors to the journal"
+                                                   : "errors with the output");
     freshWorkDirectory();
     writeWith("CALLER", log, kReadableByAll);
     fs::permissions(work, fs::perms::owner_all | fs::perms::group_write | fs::perms::group_exec |
@@ -163,6 +167,9 @@ TEST_F(AsUnprivilegedUser, ADirectoryItMayNotReadIsWorkedInUnlockedAndSaysSo) {
       SCOPED_TRACE(each.program);
       std::vector<std::string> command = each.command;
       if (errorsToOutput) command.insert(command.begin(), {"sh", "-c", "exec \"$@\" 2>&1", "sh"});
+      if (errors == Errors::kToTheJournal) {
+        command = withJournalStream(JournalStream::kStandardError, command);
+      }
 
       const ChildResult result = run(command);
 
@@ -170,7 +177,9 @@ TEST_F(AsUnprivilegedUser, ADirectoryItMayNotReadIsWorkedInUnlockedAndSaysSo) {
       const std::string line =
           each.program + ": " + fs::canonical(work).string() +
           ": cannot lock this directory (Permission denied); running unlocked\n";
-      EXPECT_EQ(result.errors, errorsToOutput ? "" : line);
+      EXPECT_EQ(result.errors, errorsToOutput                    ? ""
+                               : errors == Errors::kToTheJournal ? "<4>" + line
+                                                                 : line);
       EXPECT_EQ(result.output.find(each.program + ": "), std::string::npos) << result.output;
     }
     Files expected = split;

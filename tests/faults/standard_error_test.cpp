@@ -105,4 +105,67 @@ TEST(StandardError, AMissingCallerLogIsNamedThere) {
   }
 }
 
+// Under systemd, standard error is the journal's stream, and there each line
+// begins with its priority: a failure is an error (<3>), a log not found a
+// notice (<5>). Where standard error is not the stream that JOURNAL_STREAM
+// names, or nothing is named, the lines stay as they are.
+TEST(StandardError, LinesToTheJournalBeginWithTheirPriority) {
+  struct Line {
+    const char* what;
+    std::vector<std::string> command;
+    const char* directoryName;  // made a directory before the run; empty for none
+    const char* logName;        // where the log is written
+    int status;
+    std::string line;  // the directory's path stands for <dir>
+    std::string priority;
+  };
+  const std::string log = logRecords(joined({entry("first", kWindowOldest, 1)}));
+  const std::vector<Line> lines = {
+      {"a failed split",
+       {DIURNIX_PATH},
+       kWindowOldest,
+       "CALLER",
+       kPathFileAccessError,
+       "DIURNIX: 12-06-88: Is a directory (Path/File access error, code 75)\n",
+       "<3>"},
+      {"a log not found",
+       {DIURNIX_PATH},
+       "",
+       "caller",
+       0,
+       "DIURNIX: CALLER not found in <dir>; created it empty, nothing split\n",
+       "<5>"},
+      {"a failed collection", collectorAtDecember13(), kWindowOldest, "CALLER",
+       kPathFileAccessError,
+       "HEBDOMAX: 12-06-88: Is a directory (Path/File access error, code 75)\n", "<3>"},
+  };
+  struct Stream {
+    const char* what;
+    JournalStream stream;
+    bool prefixed;
+  };
+  const Stream streams[] = {
+      {"standard error is the stream named", JournalStream::kStandardError, true},
+      {"another file is named", JournalStream::kAnotherFile, false},
+      {"nothing is named", JournalStream::kUnset, false},
+  };
+  for (const Line& each : lines) {
+    for (const Stream& stream : streams) {
+      SCOPED_TRACE(std::string(each.what) + ", " + stream.what);
+      ScratchDirectory scratch;
+      writeFile(scratch / each.logName, log);
+      if (*each.directoryName) fs::create_directory(scratch / each.directoryName);
+
+      const ChildResult run = runIn(scratch.path(), withJournalStream(stream.stream, each.command));
+
+      EXPECT_EQ(run.exitStatus, each.status) << run.errors;
+      std::string line = each.line;
+      if (const std::size_t at = line.find("<dir>"); at != std::string::npos) {
+        line.replace(at, 5, fs::canonical(scratch.path()).string());
+      }
+      EXPECT_EQ(run.errors, (stream.prefixed ? each.priority : "") + line);
+    }
+  }
+}
+
 }  // namespace

@@ -3,7 +3,8 @@
 #
 # Every manual page renders without a single warning: groff with every
 # warning on, mandoc's lint down to its style remarks, and man at 80 columns
-# when man is installed. groff, mandoc and man may end with status 0 even
+# when man is installed, where no line of the page, examples included, is
+# wider than those 80 columns. groff, mandoc and man may end with status 0 even
 # when they warn, so any output on standard error (mandoc: any output) fails.
 set -eu
 # shellcheck source=tests/install/support.sh
@@ -37,6 +38,10 @@ for page in DIURNIX.1 HEBDOMAX.1 caller-log-split.1; do
       echo "FAIL: man -l $page shows no NAME section" >&2
       status=1
     }
+    # Characters, not bytes, are counted: the locale is UTF-8.
+    if LC_ALL=C.UTF-8 grep -nE '^.{81}' "$work/page.txt" >"$work/wide.txt"; then
+      complain "man -l $page at 80 columns: lines wider than 80 columns" "$work/wide.txt"
+    fi
   else
     echo "man is not installed: $page checked with groff only"
   fi

@@ -21,6 +21,7 @@ inline constexpr const char* kDecember13 = "1988-12-13 12:00:00";
 // The failure codes, each the exit status of the run it ends.
 inline constexpr int kIllegalFunctionCall = 5;
 inline constexpr int kOverflow = 6;
+inline constexpr int kOutOfMemory = 7;
 inline constexpr int kBadFileNameOrNumber = 52;
 inline constexpr int kFileNotFound = 53;
 inline constexpr int kDiskFull = 61;
