@@ -2,6 +2,7 @@
 
 #include "durable_file.h"
 #include "failure.h"
+#include "file_system.h"
 
 namespace {
 
@@ -20,6 +21,13 @@ Outcome StateFile::load(LogState& state) {
   disk::WholeFile file = disk::readWholeFile(path_, kMaxStateBytes);
   if (failure::isMissing(file.error)) return std::nullopt;
   const std::string keep = "without it the whole log would be split once more";
+  if (file.error == disk::kLinkNotFollowed || file.error == disk::kNotOrdinaryFile) {
+    // Never one that this program made: someone put it there.
+    return Refusal{kStatusOwnFiles, path_, "cannot be read: " + reason(file.error),
+                   "it is no state that caller-log-split wrote (it writes an ordinary file): find "
+                   "out who put it there; the state it stands for may be elsewhere, and " +
+                       keep};
+  }
   if (file.error != 0) {
     return Refusal{kStatusOwnFiles, path_, "cannot be read: " + reason(file.error),
                    adviceFor(file.error, Use::kReadOurs, path_, directoryName_) + "; " + keep};

@@ -212,7 +212,10 @@ TEST_F(RootSplit, WhatTheBoardsUserPlantsIsRefusedAtOnceAndNothingGoesThroughIt)
       "it is a symbolic link, which caller-log-split does not follow: put the file itself "
       "there, or remove the link";
   const std::string fifoAdvice = "only an ordinary file may bear that name: remove it";
-  const std::string stateLost = "; without it the whole log would be split once more\n";
+  const std::string notOurState =
+      "it is no state that caller-log-split wrote (it writes an ordinary file): find out who "
+      "put it there; the state it stands for may be elsewhere, and without it the whole log "
+      "would be split once more\n";
   struct Plant {
     Entry kind;
     std::string name;
@@ -231,11 +234,11 @@ TEST_F(RootSplit, WhatTheBoardsUserPlantsIsRefusedAtOnceAndNothingGoesThroughIt)
        true},
       {Entry::kFifo, kStateName, 1,
        "caller-log-split: " + days + kStateName + ": cannot be read: not an ordinary file; " +
-           fifoAdvice + stateLost,
+           notOurState,
        true},
       {Entry::kLink, kStateName, 1,
        "caller-log-split: " + days + kStateName +
-           ": cannot be read: is a symbolic link, not followed; " + linkAdvice + stateLost,
+           ": cannot be read: is a symbolic link, not followed; " + notOurState,
        true},
       // The split's own scratch file, made anew whatever bore its name.
       {Entry::kFifo, std::string(kStateName) + ".new", 0, "", false},
