@@ -48,7 +48,7 @@ std::string sumText(std::uint32_t sum) {
 
 template <typename Number>
 bool readNumber(std::string_view word, Number& value, int base = 10) {
-  if (word.empty() || word.front() == '+') return false;
+  if (word.empty()) return false;
   auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value, base);
   return error == std::errc() && end == word.data() + word.size();
 }
@@ -215,20 +215,23 @@ bool readDayLine(std::string_view line, Reading& reading) {
 }
 
 // What must hold between the lines once all are read.
-bool wholeState(const Reading& reading) {
+StateFault wholeState(const Reading& reading) {
   const LogState& state = reading.state;
-  if (!reading.offset || !reading.seen) return false;
+  if (!reading.offset || !reading.seen) return StateFault::kLineMissing;
   const std::int64_t offset = *reading.offset;
   if (reading.earlier) {
     if (offset > 0 && (!state.legacy || state.legacy->lastRecord.empty() || !state.file)) {
-      return false;
+      return StateFault::kLineMissing;
     }
   } else {
-    if (offset > 0 && (!state.file || !reading.checksum)) return false;
-    if (state.split.offset() != offset) return false;
+    if (offset > 0 && (!state.file || !reading.checksum)) return StateFault::kLineMissing;
+    if (state.split.offset() != offset) return StateFault::kLinesDisagree;
   }
-  if (state.pending && state.pending->start < offset) return false;
-  return reading.earlier || !state.pending || state.pending->start == offset;
+  if (state.pending && state.pending->start < offset) return StateFault::kLinesDisagree;
+  if (!reading.earlier && state.pending && state.pending->start != offset) {
+    return StateFault::kLinesDisagree;
+  }
+  return StateFault::kNone;
 }
 
 }  // namespace
@@ -294,7 +297,9 @@ ParsedState parseState(const std::string& text) {
     if (!readDayLine(line, reading) && !readLine(line, reading)) return {std::nullopt, number};
   }
   if (!text.ends_with('\n')) return {std::nullopt, number};  // cut short
-  if (!wholeState(reading)) return {std::nullopt, number, true};
+  if (const StateFault fault = wholeState(reading); fault != StateFault::kNone) {
+    return {std::nullopt, number, fault};
+  }
   if (reading.earlier) {
     if (!reading.state.legacy) reading.state.legacy = LegacyIdentity{};
     reading.state.legacy->offset = *reading.offset;

@@ -80,9 +80,13 @@ struct LogState {
 
 std::string formatState(const LogState& state);
 
+// What is wrong with a state file: one line that is none of ours; or every
+// line is, but one that must be there is missing, or they disagree.
+enum class StateFault { kNone, kBadLine, kLineMissing, kLinesDisagree };
+
 struct ParsedState {
   std::optional<LogState> state;
-  int badLine = 0;          // when state is empty: the line that is wrong (1 on)
-  bool incomplete = false;  // or none is wrong, but one that must be there is missing
+  int badLine = 0;  // when state is empty: the line that is wrong (1 on), or the last line
+  StateFault fault = StateFault::kBadLine;
 };
 ParsedState parseState(const std::string& text);

@@ -35,12 +35,16 @@ Outcome StateFile::load(LogState& state) {
   ParsedState parsed;
   if (!file.tooLong) parsed = parseState(file.bytes);
   if (!parsed.state) {
-    const std::string what =
-        file.tooLong ? "is far longer than any state caller-log-split writes"
-        : parsed.incomplete
-            ? "lacks a line that caller-log-split writes (it ends at line " +
-                  std::to_string(parsed.badLine) + ")"
-            : "line " + std::to_string(parsed.badLine) + " is not one caller-log-split writes";
+    const std::string lastLine = " (it ends at line " + std::to_string(parsed.badLine) + ")";
+    std::string what =
+        "line " + std::to_string(parsed.badLine) + " is not one caller-log-split writes";
+    if (file.tooLong) {
+      what = "is far longer than any state caller-log-split writes";
+    } else if (parsed.fault == StateFault::kLineMissing) {
+      what = "lacks a line that caller-log-split writes" + lastLine;
+    } else if (parsed.fault == StateFault::kLinesDisagree) {
+      what = "holds lines that disagree: the offset, the window and the pending split" + lastLine;
+    }
     return Refusal{kStatusOwnFiles, path_, what,
                    "mend it by hand as the manual page describes its lines; " + keep};
   }

@@ -65,13 +65,18 @@ struct BadState {
   const char* name;
   std::string text;
   int line;
+  StateFault fault = StateFault::kBadLine;
 };
+constexpr StateFault kMissing = StateFault::kLineMissing;
+constexpr StateFault kDisagree = StateFault::kLinesDisagree;
 
 class BadStateTest : public testing::TestWithParam<BadState> {};
 
 TEST_P(BadStateTest, IsRefusedWithItsLine) {
-  EXPECT_EQ(parseState(GetParam().text).badLine, GetParam().line);
-  EXPECT_FALSE(parseState(GetParam().text).state);
+  const ParsedState parsed = parseState(GetParam().text);
+  EXPECT_FALSE(parsed.state);
+  EXPECT_EQ(parsed.badLine, GetParam().line);
+  EXPECT_EQ(parsed.fault, GetParam().fault);
 }
 
 const std::string kOld = "caller-log-split state 1\n";
@@ -89,16 +94,31 @@ INSTANTIATE_TEST_SUITE_P(
         BadState{"NegativeSeen", kOld + "seen -1\n", 2},
         BadState{"SeenOfTwoNumbers", kOld + "seen 1 2\n", 2},
         BadState{"CutShort", kOld + "offset 0\nseen 1", 3},
+        BadState{"AWholeRunPendingIsNoFault",
+                 kOld + "offset 0\nseen 0\npending 0 2097088\nday 12-13-88 -2\n", 5},
         BadState{"RecordNotHex", kOld + "log 1 2 " + std::string(128, 'g') + "\n", 2},
         BadState{"TheLogTwice", kOld + "log 1 2 " + kHex + "\nlog 1 2 " + kHex + "\n", 3},
         BadState{"AnInodeThatIsNoNumber", kOld + "log 1 x " + kHex + "\n", 2},
         BadState{"DayWithoutPending", kOld + "day 12-13-88 0\n", 2},
         BadState{"PendingBackwards", kOld + "pending 640 64\n", 2},
         BadState{"PendingEndNoNumber", kOld + "pending 0 x\n", 2},
-        BadState{"OffsetWithoutTheLog", kOld + "offset 64\nseen 64\n", 3},
+        BadState{"OffsetWithoutTheLog", kOld + "offset 64\nseen 64\n", 3, kMissing},
         BadState{"OffsetWithoutTheRecordBeforeIt",
-                 kOld + "log 1 2 " + kHex + "\noffset 64\nseen 64\n", 4},
-        BadState{"DaySizeBelowMissing", kOld + "pending 0 64\nday X -2\n", 3},
+                 kOld + "log 1 2 " + kHex + "\noffset 64\nseen 64\n", 4, kMissing},
+        BadState{"DaySizeBelowMissing", kOld + "pending 0 64\nday 12-13-88 -2\n", 3},
+        BadState{"NoSeenLine", kOld + "offset 0\n", 2, kMissing},
+        BadState{"ALineLeftEmpty", kNew + "offset 0\n\n" + kSeen, 3},
+        BadState{"ABlankAtTheEndOfALine", kNew + "offset 0 \n" + kSeen, 2},
+        BadState{"PendingOfNothing", kOld + "pending 64 64\n", 2},
+        BadState{"PendingEndInsideARecord", kOld + "pending 0 65\n", 2},
+        BadState{"PendingLongerThanARun", kOld + "pending 0 2097152\n", 2},
+        BadState{"SeenNanosecondsNegative", kNew + "seen 0 0.-00000001 0\n", 2},
+        BadState{"WindowSumInCapitals",
+                 kNew + "log 1 2\noffset 64\nchecksum 0 " + kSum + "\nwindow 0000000A\n", 5},
+        BadState{"NewOffsetWithoutTheLog",
+                 kNew + "offset 64\nchecksum 0 " + kSum + "\nwindow 00000000\n" + kSeen, 5,
+                 kMissing},
+        BadState{"NewOffsetWithoutTheChecksum", kNew + "log 1 2\noffset 64\n" + kSeen, 4, kMissing},
         BadState{"DayOutsideDaydir",
                  kNew + "offset 0\n" + kSeen + "pending 0 64\nday ../victim/cut 0\n", 5},
         BadState{"DayNamedAsTheStagingLog",
@@ -107,11 +127,12 @@ INSTANTIATE_TEST_SUITE_P(
                  kNew + "offset 0\n" + kSeen + "pending 0 64\nday 12-13-88 0\nday 12-13-88 0\n", 6},
         BadState{"OffsetNotWhereTheWindowEnds",
                  kNew + "log 1 2\noffset 128\nchecksum 0 " + kSum + "\nwindow 00000000\n" + kSeen,
-                 6},
+                 6, kDisagree},
         BadState{"ChecksumNotHex",
                  kNew + "log 1 2\noffset 0\nchecksum 0 " + std::string(64, 'G') + "\n", 4},
         BadState{"SeenWithoutItsTime", kNew + "offset 0\nseen 0\n", 3},
-        BadState{"PendingNotAtTheOffset", kNew + "offset 0\n" + kSeen + "pending 64 128\n", 4}),
+        BadState{"PendingNotAtTheOffset", kNew + "offset 0\n" + kSeen + "pending 64 128\n", 4,
+                 kDisagree}),
     [](const testing::TestParamInfo<BadState>& one) { return std::string(one.param.name); });
 
 std::string hexOf(const std::string& bytes) {
