@@ -49,10 +49,18 @@ int writeSetAside(const Night& night, const ChunkPlan& plan, std::span<const std
 int writeStaging(StagingLog& staging, const ChunkPlan& plan, std::span<const std::uint8_t> bytes,
                  std::int64_t start) {
   if (int error = staging.make()) return error;
+  // Entries that follow each other in the log go out in one write.
+  Piece run{0, 0, PieceKind::kEntry, {}, {}, 0};
   for (const Piece& piece : plan.pieces) {
     if (piece.kind != PieceKind::kEntry) continue;
-    if (int error = staging.append(bytesOf(bytes, start, piece))) return error;
+    if (run.end != piece.start && run.end > run.start) {
+      if (int error = staging.append(bytesOf(bytes, start, run))) return error;
+      run.start = piece.start;
+    }
+    if (run.end == run.start) run.start = piece.start;
+    run.end = piece.end;
   }
+  if (run.end > run.start) return staging.append(bytesOf(bytes, start, run));
   return 0;
 }
 
