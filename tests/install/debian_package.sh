@@ -20,7 +20,10 @@ set -eu
 packages=$1 source=$2 version=$3
 # shellcheck source=tests/install/support.sh
 . "$(dirname "$0")/support.sh"
-deb=$(built_package "$packages") || exit 77
+deb=$(built_package "$packages") || {
+  echo "$deb"
+  exit 77
+}
 make_scratch debian-package
 debian_version=$(dpkg-parsechangelog -l "$source/debian/changelog" -S Version)
 [ "${debian_version%-*}" = "$version" ] ||

@@ -15,7 +15,10 @@ if ! command -v lintian >/dev/null; then
   echo "lintian is not installed (Debian package lintian): the package is not linted"
   exit 77
 fi
-built_package "$packages" >/dev/null || exit 77
+found=$(built_package "$packages") || {
+  echo "$found"
+  exit 77
+}
 make_scratch lintian
 
 set -- "$packages"/*.dsc "$packages"/*.deb

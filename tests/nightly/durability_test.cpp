@@ -33,7 +33,10 @@ TEST(Durability, TheLogIsForcedToTheStorageBeforeTheStateCountsIt) {
                                    "--settle=0",
                                    night.log.string(),
                                    night.days.string()};
-  auto result = testing_support::runChild(command);
+  testing_support::ChildOptions options;
+  // The leak checker of a sanitizer build refuses to run under a tracer.
+  options.environment = {"ASAN_OPTIONS=detect_leaks=0:verify_asan_link_order=0"};
+  auto result = testing_support::runChild(command, options);
   if (result.exitStatus != 0 && !fs::exists(trace)) GTEST_SKIP() << "strace cannot trace here";
   ASSERT_EQ(result.exitStatus, 0) << result.errors;
   std::ifstream lines(trace);
