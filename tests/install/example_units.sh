@@ -56,16 +56,21 @@ fi
 mkdir -p "$work/made/etc"
 systemd-sysusers --root="$work/made" "$examples/caller-log-tools.sysusers" >/dev/null 2>&1 ||
   fail "systemd-sysusers refuses caller-log-tools.sysusers"
-systemd-tmpfiles --root="$work/made" --create "$examples/caller-log-tools.tmpfiles" ||
-  fail "systemd-tmpfiles refuses caller-log-tools.tmpfiles"
 user=$(sed -n 's/^User=//p' "$examples/caller-log-split.service")
 uid=$(awk -F: -v user="$user" '$1 == user { print $3 }' "$work/made/etc/passwd")
 [ -n "$uid" ] || fail "the example sysusers file makes no user $user"
-for service in caller-log-split.service caller-log-collect.service; do
-  directory=$(sed -n 's/^ReadWritePaths=//p' "$examples/$service")
-  [ "$(stat -c %u "$work/made$directory")" = "$uid" ] ||
-    fail "the example tmpfiles file does not make $directory, owned by $user, for $service"
-done
+# Giving the directories to that user needs root.
+if [ "$(id -u)" -eq 0 ]; then
+  systemd-tmpfiles --root="$work/made" --create "$examples/caller-log-tools.tmpfiles" ||
+    fail "systemd-tmpfiles refuses caller-log-tools.tmpfiles"
+  for service in caller-log-split.service caller-log-collect.service; do
+    directory=$(sed -n 's/^ReadWritePaths=//p' "$examples/$service")
+    [ "$(stat -c %u "$work/made$directory")" = "$uid" ] ||
+      fail "the example tmpfiles file does not make $directory, owned by $user, for $service"
+  done
+else
+  echo "not root: the example tmpfiles file is not tried (it gives directories to $user)"
+fi
 
 # setting UNIT KEY: the value of KEY in the unit's file (its last setting).
 setting() { sed -n "s/^$2=//p" "$examples/$1" | tail -n 1; }
