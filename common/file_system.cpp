@@ -47,6 +47,19 @@ int openRefusal(const std::string& path, int error) {
   return S_ISREG(entry.st_mode) || S_ISDIR(entry.st_mode) ? error : kNotOrdinaryFile;
 }
 
+// The flags of open(2) for an access.
+int accessFlags(Access access) {
+  switch (access) {
+    case Access::kReadWrite:
+      return O_RDWR;
+    case Access::kWriteOnly:
+      return O_WRONLY;
+    case Access::kReadOnly:
+      break;
+  }
+  return O_RDONLY;
+}
+
 }  // namespace
 
 OpenResult openExisting(const std::string& path, Access access) {
@@ -55,17 +68,7 @@ OpenResult openExisting(const std::string& path, Access access) {
   // handle refused. O_NONBLOCK then stays set: Linux ignores it on ordinary
   // files and directories, whose reads and writes never wait for a peer.
   int flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
-  switch (access) {
-    case Access::kReadWrite:
-      flags |= O_RDWR;
-      break;
-    case Access::kWriteOnly:
-      flags |= O_WRONLY;
-      break;
-    case Access::kReadOnly:
-      flags |= O_RDONLY;
-      break;
-  }
+  flags |= accessFlags(access);
   const int handle = openRetrying(path, flags);
   if (handle < 0) return {-1, openRefusal(path, errno)};
   struct stat status {};
@@ -278,17 +281,7 @@ OpenedFile openFile(const std::string& path, const Opening& how) {
   // for a peer.
   int flags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
   if (!how.followLinks) flags |= O_NOFOLLOW;
-  switch (how.access) {
-    case Access::kReadWrite:
-      flags |= O_RDWR;
-      break;
-    case Access::kWriteOnly:
-      flags |= O_WRONLY;
-      break;
-    case Access::kReadOnly:
-      flags |= O_RDONLY;
-      break;
-  }
+  flags |= accessFlags(how.access);
   if (how.creation == Creation::kIfMissing) flags |= O_CREAT;
   if (how.creation == Creation::kAnew) flags |= O_CREAT | O_EXCL;
   OpenedFile opened;

@@ -32,16 +32,10 @@ TEST(Kill, EveryEntryOnceAfterAKillAtAnyMoment) {
   const testing_support::Files expected = expectedDayFiles(log);
 
   // How long a whole run takes here, only to spread the kills over it.
-  std::chrono::microseconds runTime{};
-  {
-    Night night;
-    writeFile(night.log, log);
-    const auto started = std::chrono::steady_clock::now();
-    ASSERT_EQ(night.split().exitStatus, 0);
-    runTime = std::chrono::duration_cast<std::chrono::microseconds>(
-        std::chrono::steady_clock::now() - started);
-    ASSERT_TRUE(sameDayFiles(night.dayFiles(), expected));
-  }
+  const TimedSplit whole = timeASplit(log);
+  ASSERT_EQ(whole.exitStatus, 0);
+  ASSERT_TRUE(sameDayFiles(whole.dayFiles, expected));
+  const std::chrono::microseconds runTime = whole.time;
 
   // The kills are spread over the run's life as it goes here and now: a run
   // that ended before its kill narrows the spread, so that most kills land

@@ -130,6 +130,16 @@ Files expectedDayFiles(const std::string& log) {
   return files;
 }
 
+TimedSplit timeASplit(const std::string& log) {
+  Night night;
+  testing_support::writeFile(night.log, log);
+  const auto started = std::chrono::steady_clock::now();
+  const int status = night.split().exitStatus;
+  const auto time = std::chrono::duration_cast<std::chrono::microseconds>(
+      std::chrono::steady_clock::now() - started);
+  return {time, night.dayFiles(), status};
+}
+
 std::size_t lastSeparator(const std::string& log) {
   for (std::size_t at = log.size() / 64 * 64; at > 0;) {
     at -= 64;

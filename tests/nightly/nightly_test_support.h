@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -63,6 +64,16 @@ testing::AssertionResult sameEntries(const DirectorySeen& now, const DirectorySe
 
 // The day files that a split of the whole log leaves: every entry once.
 testing_support::Files expectedDayFiles(const std::string& log);
+
+// How long a whole split of the log takes here, in a night of its own, and
+// the day files it left; only to spread moments of a run over its life,
+// never to judge it.
+struct TimedSplit {
+  std::chrono::microseconds time{};
+  testing_support::Files dayFiles;
+  int exitStatus = -1;
+};
+TimedSplit timeASplit(const std::string& log);
 
 // The offset of the log's last separator record.
 std::size_t lastSeparator(const std::string& log);

@@ -90,15 +90,9 @@ TEST_P(StopTest, PutsTheChunkBackAndEndsByTheSignalSoThatACollectionGathersWhole
   const Stopping& stopping = GetParam();
   const std::string log = twoChunkLog();
   const Files expected = expectedDayFiles(log);
-  std::chrono::microseconds runTime{};
-  {
-    Night night;
-    writeFile(night.log, log);
-    const auto started = std::chrono::steady_clock::now();
-    ASSERT_EQ(night.split().exitStatus, 0);
-    runTime = std::chrono::duration_cast<std::chrono::microseconds>(
-        std::chrono::steady_clock::now() - started);
-  }
+  const TimedSplit whole = timeASplit(log);
+  ASSERT_EQ(whole.exitStatus, 0);
+  const std::chrono::microseconds runTime = whole.time;
   std::mt19937 random(20270101 + static_cast<unsigned>(stopping.signal));
   int stoppedMidway = 0;
   for (int trial = 0; trial < 12; ++trial) {
