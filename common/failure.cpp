@@ -31,20 +31,23 @@ constexpr std::array<std::pair<int, std::string_view>, 19> kMessages{{
     {kPathNotFound, "Path not found"},
 }};
 
+// The message of a code in the table, or none.
+const std::string_view* messageOf(int code) {
+  for (const auto& [known, text] : kMessages) {
+    if (known == code) return &text;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 std::string_view message(int code) {
-  for (const auto& [known, text] : kMessages) {
-    if (known == code) return text;
-  }
-  return "Unprintable error";
+  const std::string_view* text = messageOf(code);
+  return text != nullptr ? *text : "Unprintable error";
 }
 
 bool isFailureCode(int code) {
-  for (const auto& [known, text] : kMessages) {
-    if (known == code) return true;
-  }
-  return false;
+  return messageOf(code) != nullptr;
 }
 
 int fromErrno(int error, FileAction action) {

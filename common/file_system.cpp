@@ -22,18 +22,25 @@ int openRetrying(const std::string& path, int flags, mode_t mode = 0) {
   return handle;
 }
 
+// The exclusive lock of an open handle; 0 or the errno value. Without a
+// wait, a signal does not end the try; a wait, it does (EINTR).
+int lockExclusively(int handle, bool wait) {
+  int locked;
+  do {
+    locked = ::flock(handle, LOCK_EX | (wait ? 0 : LOCK_NB));
+  } while (locked != 0 && errno == EINTR && !wait);
+  return locked == 0 ? 0 : errno;
+}
+
 // Takes the exclusive lock on a handle just opened (-1: the open failed,
 // errno says why), without waiting; the handle is closed when refused.
 LockResult lockOpened(int handle) {
   if (handle < 0) return {-1, errno};
-  int locked;
-  do {
-    locked = ::flock(handle, LOCK_EX | LOCK_NB);
-  } while (locked != 0 && errno == EINTR);
-  if (locked == 0) return {handle, 0};
-  const int error = errno;
-  ::close(handle);
-  return {-1, error};
+  if (const int error = lockExclusively(handle, false)) {
+    ::close(handle);
+    return {-1, error};
+  }
+  return {handle, 0};
 }
 
 // Why an open was refused, the entry itself looked at where the errno value
@@ -177,7 +184,6 @@ FileStatus statusFrom(const struct stat& status) {
   result.inode = static_cast<std::uint64_t>(status.st_ino);
   result.ordinaryFile = S_ISREG(status.st_mode);
   result.directory = S_ISDIR(status.st_mode);
-  result.symbolicLink = S_ISLNK(status.st_mode);
   result.owner = static_cast<std::uint32_t>(status.st_uid);
   result.group = static_cast<std::uint32_t>(status.st_gid);
   result.length = static_cast<std::int64_t>(status.st_size);
@@ -305,11 +311,9 @@ int removeIfPresent(const std::string& path) {
 HeldLock lockFileFor(const std::string& path, LockWait wait) {
   OpenedFile opened = openFile(path, {Access::kReadWrite, Creation::kIfMissing, false, 0600});
   if (opened.error != 0) return {Handle(), opened.error};
-  int locked;
-  do {
-    locked = ::flock(opened.handle.get(), LOCK_EX | (wait == LockWait::kNo ? LOCK_NB : 0));
-  } while (locked != 0 && errno == EINTR && wait == LockWait::kNo);
-  if (locked != 0) return {Handle(), errno};
+  if (const int error = lockExclusively(opened.handle.get(), wait == LockWait::kYes)) {
+    return {Handle(), error};
+  }
   // Held by a program that the run starts, too.
   ::fcntl(opened.handle.get(), F_SETFD, 0);
   return {std::move(opened.handle), 0};

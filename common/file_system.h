@@ -108,9 +108,8 @@ struct FileStatus {
   std::uint64_t inode = 0;
   bool ordinaryFile = false;
   bool directory = false;
-  bool symbolicLink = false;  // only where the entry itself is looked at
-  std::uint32_t owner = 0;    // the owning user's number
-  std::uint32_t group = 0;    // and group's
+  std::uint32_t owner = 0;  // the owning user's number
+  std::uint32_t group = 0;  // and group's
   std::int64_t length = 0;
   std::timespec modified{};  // since the epoch
   int error = 0;

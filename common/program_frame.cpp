@@ -219,7 +219,7 @@ void noteRootInAnotherUsersDirectory() {
   const disk::FileStatus here = disk::statusOfPath(".");
   if (here.error != 0 || here.owner == 0) return;
   const std::string name = users::nameOf(here.owner);
-  const std::string owner = name.empty() ? "user " + std::to_string(here.owner) : name;
+  const std::string owner = users::displayName(here.owner);
   std::string directory = records::workingDirectory();
   if (directory.empty()) directory = ".";
   std::string advice = "run it as " + owner;

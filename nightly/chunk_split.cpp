@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "caller_log.h"
@@ -12,6 +13,7 @@
 #include "put_back.h"
 #include "staging_log.h"
 #include "stop_request.h"
+#include "summary.h"
 
 namespace {
 
@@ -22,10 +24,10 @@ std::string rangeText(const PendingSplit& pending) {
          " of the log";
 }
 
+// The log's bytes from to to, in the chunk's bytes, which begin at start.
 std::span<const std::uint8_t> bytesOf(std::span<const std::uint8_t> bytes, std::int64_t start,
-                                      const Piece& piece) {
-  return bytes.subspan(static_cast<std::size_t>(piece.start - start),
-                       static_cast<std::size_t>(piece.end - piece.start));
+                                      std::int64_t from, std::int64_t to) {
+  return bytes.subspan(static_cast<std::size_t>(from - start), static_cast<std::size_t>(to - from));
 }
 
 // The pieces that DIURNIX would refuse, appended to the set-aside file where
@@ -38,7 +40,8 @@ int writeSetAside(const Night& night, const ChunkPlan& plan, std::span<const std
   auto at = static_cast<std::uint64_t>(std::max<std::int64_t>(size, 0));
   for (const Piece& piece : plan.pieces) {
     if (!isSetAside(piece.kind)) continue;
-    const auto written = disk::writeAt(opened.handle.get(), bytesOf(bytes, start, piece), at);
+    const auto written =
+        disk::writeAt(opened.handle.get(), bytesOf(bytes, start, piece.start, piece.end), at);
     if (written.error != 0) return written.error;
     at += static_cast<std::uint64_t>(written.bytes);
   }
@@ -50,18 +53,18 @@ int writeStaging(StagingLog& staging, const ChunkPlan& plan, std::span<const std
                  std::int64_t start) {
   if (int error = staging.make()) return error;
   // Entries that follow each other in the log go out in one write.
-  Piece run{0, 0, PieceKind::kEntry, {}, {}, 0};
+  std::int64_t from = -1, to = -1;
   for (const Piece& piece : plan.pieces) {
     if (piece.kind != PieceKind::kEntry) continue;
-    if (run.end != piece.start && run.end > run.start) {
-      if (int error = staging.append(bytesOf(bytes, start, run))) return error;
-      run.start = piece.start;
+    if (piece.start != to) {
+      if (from >= 0) {
+        if (int error = staging.append(bytesOf(bytes, start, from, to))) return error;
+      }
+      from = piece.start;
     }
-    if (run.end == run.start) run.start = piece.start;
-    run.end = piece.end;
+    to = piece.end;
   }
-  if (run.end > run.start) return staging.append(bytesOf(bytes, start, run));
-  return 0;
+  return from >= 0 ? staging.append(bytesOf(bytes, start, from, to)) : 0;
 }
 
 // The one line of a piece set aside, once, when it is.
@@ -82,7 +85,7 @@ void tellSetAside(const Night& night, const Piece& piece) {
              std::string(failure::message(piece.refusal)) + ")";
       break;
     default:
-      what = std::to_string(records) + (records == 1 ? " record" : " records") + where +
+      what = counted(records, "record", "records") + where +
              " go on the entry before them, which was split already";
       break;
   }
@@ -141,11 +144,11 @@ Outcome splitChunk(Night& night, const BoardLog& log, const ChunkPlan& plan,
   const std::int64_t start = tracker.offset();
   const auto chunk = bytes.first(static_cast<std::size_t>(plan.end - start));
   std::vector<std::string> names;
+  std::unordered_set<std::string> named;
   bool setsAside = false;
   for (const Piece& piece : plan.pieces) {
     setsAside = setsAside || isSetAside(piece.kind);
-    if (piece.kind == PieceKind::kEntry &&
-        std::find(names.begin(), names.end(), piece.dayFile) == names.end()) {
+    if (piece.kind == PieceKind::kEntry && named.insert(piece.dayFile).second) {
       names.push_back(piece.dayFile);
     }
   }
@@ -157,17 +160,15 @@ Outcome splitChunk(Night& night, const BoardLog& log, const ChunkPlan& plan,
   }
 
   PendingSplit pending{start, plan.end, {}, std::nullopt};
-  if (setsAside) names.push_back(kSetAsideName);
-  if (FileProblem problem = recordSizes(night.dayDirectory, names, pending.dayFiles);
-      problem.error != 0) {
-    const std::string file = inDayDirectory(night, problem.name);
-    return Refusal{kStatusOwnFiles, file, "cannot be looked at: " + reason(problem.error),
-                   adviceFor(problem.error, Use::kReadOurs, file, night.directoryName) +
-                       "; nothing was split"};
+  std::vector<DayFileSize> setAside;
+  FileProblem problem = recordSizes(night.dayDirectory, names, pending.dayFiles);
+  if (problem.error == 0 && setsAside) {
+    problem = recordSizes(night.dayDirectory, {kSetAsideName}, setAside);
+    if (problem.error == 0) pending.setAsideSize = setAside.front().size;
   }
-  if (setsAside) {
-    pending.setAsideSize = pending.dayFiles.back().size;
-    pending.dayFiles.pop_back();
+  if (problem.error != 0) {
+    return fileRefusal(inDayDirectory(night, problem.name), "cannot be looked at", problem.error,
+                       Use::kReadOurs, night.directoryName, "nothing was split");
   }
   // What the board wrote is on the storage before any state counts it split.
   if (!night.logSynced) {
@@ -191,11 +192,8 @@ Outcome splitChunk(Night& night, const BoardLog& log, const ChunkPlan& plan,
   const std::string keep = rangeText(pending) + " are split again on the next run";
   if (setsAside) {
     if (int error = writeSetAside(night, plan, bytes, start, *pending.setAsideSize)) {
-      return failed(
-          night,
-          Refusal{kStatusOwnFiles, night.setAsidePath, "cannot be written: " + reason(error),
-                  adviceFor(error, Use::kWriteOurs, night.setAsidePath, night.directoryName) +
-                      "; " + keep});
+      return failed(night, fileRefusal(night.setAsidePath, "cannot be written", error,
+                                       Use::kWriteOurs, night.directoryName, keep));
     }
   }
   if (!pending.dayFiles.empty()) {
@@ -203,10 +201,8 @@ Outcome splitChunk(Night& night, const BoardLog& log, const ChunkPlan& plan,
     // from the board's log, and DIURNIX reads it from the cache.
     StagingLog staging(night.stagingPath);
     if (int error = writeStaging(staging, plan, bytes, start)) {
-      return failed(
-          night, Refusal{kStatusOwnFiles, night.stagingPath, "cannot be written: " + reason(error),
-                         adviceFor(error, Use::kWriteOurs, night.stagingPath, night.directoryName) +
-                             "; " + keep});
+      return failed(night, fileRefusal(night.stagingPath, "cannot be written", error,
+                                       Use::kWriteOurs, night.directoryName, keep));
     }
     if (stopSignal() != 0) stopHere(night);
     const child::ProgramEnd end = child::runInDirectory(night.diurnix, night.dayDirectory);
@@ -218,31 +214,23 @@ Outcome splitChunk(Night& night, const BoardLog& log, const ChunkPlan& plan,
                                    "see who writes in " + night.directoryName + "; " + keep});
     }
     if (int error = staging.remove()) {
-      return failed(
-          night, Refusal{kStatusOwnFiles, night.stagingPath, "cannot be removed: " + reason(error),
-                         adviceFor(error, Use::kWriteOurs, night.stagingPath, night.directoryName) +
-                             "; " + keep});
+      return failed(night, fileRefusal(night.stagingPath, "cannot be removed", error,
+                                       Use::kWriteOurs, night.directoryName, keep));
     }
   }
 
   // D syncs, one a file written (and the set-aside file): each is on the
   // storage before the state says the chunk is done.
-  if (FileProblem problem = syncFiles(night.dayDirectory, filesOf(pending)); problem.error != 0) {
-    const std::string file = inDayDirectory(night, problem.name);
+  if (FileProblem unsynced = syncFiles(night.dayDirectory, filesOf(pending)); unsynced.error != 0) {
     return failed(
-        night,
-        Refusal{
-            kStatusOwnFiles, file, "cannot be forced to the storage: " + reason(problem.error),
-            adviceFor(problem.error, Use::kWriteOurs, file, night.directoryName) + "; " + keep});
+        night, fileRefusal(inDayDirectory(night, unsynced.name), "cannot be forced to the storage",
+                           unsynced.error, Use::kWriteOurs, night.directoryName, keep));
   }
   // 1 sync: the directory, for the day files made and the staging log
   // removed at once.
   if (int error = disk::syncDirectory(night.dayDirectory)) {
-    return failed(
-        night, Refusal{kStatusOwnFiles, night.directoryName,
-                       "cannot be forced to the storage: " + reason(error),
-                       adviceFor(error, Use::kWriteOurs, night.directoryName, night.directoryName) +
-                           "; " + keep});
+    return failed(night, fileRefusal(night.directoryName, "cannot be forced to the storage", error,
+                                     Use::kWriteOurs, night.directoryName, keep));
   }
 
   // 2 syncs: the committed state and its directory.
@@ -267,9 +255,8 @@ Outcome splitChunk(Night& night, const BoardLog& log, const ChunkPlan& plan,
     }
   }
   for (const std::string& name : names) {
-    if (name != kSetAsideName &&
-        std::find(night.dayFilesTouched.begin(), night.dayFilesTouched.end(), name) ==
-            night.dayFilesTouched.end()) {
+    if (std::find(night.dayFilesTouched.begin(), night.dayFilesTouched.end(), name) ==
+        night.dayFilesTouched.end()) {
       night.dayFilesTouched.push_back(name);
     }
   }

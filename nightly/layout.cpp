@@ -122,9 +122,8 @@ Outcome takeLock(Night& night, bool wait) {
                    "let it end; this run changed nothing"};
   }
   if (lock.error != 0) {
-    return Refusal{kStatusOwnFiles, night.lockPath, "cannot be locked: " + reason(lock.error),
-                   adviceFor(lock.error, Use::kWriteOurs, night.lockPath, night.directoryName) +
-                       "; this run changed nothing"};
+    return fileRefusal(night.lockPath, "cannot be locked", lock.error, Use::kWriteOurs,
+                       night.directoryName, "this run changed nothing");
   }
   night.lock = std::move(lock.handle);
   return std::nullopt;

@@ -21,26 +21,27 @@ Outcome readBytes(const BoardLog& log, std::int64_t from, std::int64_t to,
   return std::nullopt;
 }
 
-// The log's bytes 0 to end, a piece at a time, into the tracker.
-Outcome trackTo(const BoardLog& log, std::int64_t end, SplitTracker& tracker) {
-  tracker = SplitTracker();
+// The log's bytes 0 to end, a piece at a time, to take.
+template <typename Take>
+Outcome passTo(const BoardLog& log, std::int64_t end, Take take) {
   std::vector<std::uint8_t> piece;
   for (std::int64_t at = 0; at < end; at += kPassBytes) {
     if (auto refused = readBytes(log, at, std::min(end, at + kPassBytes), piece)) return refused;
-    tracker.advance(piece);
+    take(std::span<const std::uint8_t>(piece));
   }
   return std::nullopt;
 }
 
-// The checksum of the log's bytes 0 to end, a piece at a time.
+// The log's bytes 0 to end into the tracker.
+Outcome trackTo(const BoardLog& log, std::int64_t end, SplitTracker& tracker) {
+  tracker = SplitTracker();
+  return passTo(log, end, [&](std::span<const std::uint8_t> piece) { tracker.advance(piece); });
+}
+
+// The checksum of the log's bytes 0 to end.
 Outcome checksumTo(const BoardLog& log, std::int64_t end, LogChecksum& checksum) {
   checksum = LogChecksum();
-  std::vector<std::uint8_t> piece;
-  for (std::int64_t at = 0; at < end; at += kPassBytes) {
-    if (auto refused = readBytes(log, at, std::min(end, at + kPassBytes), piece)) return refused;
-    checksum.add(piece);
-  }
-  return std::nullopt;
+  return passTo(log, end, [&](std::span<const std::uint8_t> piece) { checksum.add(piece); });
 }
 
 // Where the split goes on in a log that agrees with what was split up to

@@ -18,7 +18,6 @@
 namespace {
 
 constexpr auto kRecord = static_cast<std::int64_t>(caller_log::kRecordBytes);
-constexpr std::int64_t kSecondsPerMinute = 60;
 
 std::string bytesAndRecords(std::int64_t bytes) {
   return counted(bytes, "byte", "bytes") + " (" + counted(bytes / kRecord, "record", "records") +
@@ -84,6 +83,13 @@ std::string knownAs(const KnownLog& known, std::int64_t offset, std::int64_t gro
   return "another log: a run splits it from its start";
 }
 
+// The pending line's value.
+std::string pendingText(const std::optional<PendingSplit>& pending) {
+  if (!pending) return "none";
+  return "bytes " + std::to_string(pending->start) + " to " + std::to_string(pending->end) +
+         ", put back by the next run";
+}
+
 void say(std::string& out, const std::string& name, const std::string& value) {
   out += name + ": " + value + "\n";
 }
@@ -115,10 +121,7 @@ int lookAtTheLog(Night& night, Request request) {
     if (!status) return refuse(*refused);
     say(out, "log file", refused->status == kStatusLogMissing ? "missing" : refused->what);
     say(out, "split", bytesAndRecords(splitBefore));
-    say(out, "pending",
-        pending ? "bytes " + std::to_string(pending->start) + " to " +
-                      std::to_string(pending->end) + ", put back by the next run"
-                : "none");
+    say(out, "pending", pendingText(pending));
     streams::writeAll(1, out);
     return kStatusDone;
   }
@@ -126,8 +129,7 @@ int lookAtTheLog(Night& night, Request request) {
   KnownLog known;
   if (auto refused = knowTheLog(night, log, tracker, known, false)) return refuse(*refused);
   const Settling settling =
-      settlingOf(log.status().length, log.status().modified, seenBefore,
-                 night.options.settleMinutes * kSecondsPerMinute, child::wallClock());
+      settlingOf(log.status(), seenBefore, night.options.settleMinutes, child::wallClock());
   Counts counts;
   WalkEnd end;
   auto take = [&](const ChunkPlan& plan, std::span<const std::uint8_t>) {
@@ -158,10 +160,7 @@ int lookAtTheLog(Night& night, Request request) {
         counted(counts.setAside, "piece", "pieces") + " (" +
             counted(counts.setAsideRecords, "record", "records") + ")");
     say(out, "waiting", waiting.empty() ? "nothing" : waiting);
-    say(out, "pending",
-        pending ? "bytes " + std::to_string(pending->start) + " to " +
-                      std::to_string(pending->end) + ", put back by the next run"
-                : "none");
+    say(out, "pending", pendingText(pending));
     say(out, "seen",
         seenBefore.since == 0 ? "never"
                               : counted(seenBefore.length, "byte", "bytes") + ", last changed " +

@@ -20,14 +20,12 @@ Outcome putPendingBack(Night& night) {
   if (problem.error != 0) {
     const std::string file =
         problem.name.empty() ? night.directoryName : inDayDirectory(night, problem.name);
-    return Refusal{
-        kStatusOwnFiles, file, "cannot be put back: " + reason(problem.error),
-        adviceFor(problem.error, Use::kWriteOurs, file, night.directoryName) + "; " + rest};
+    return fileRefusal(file, "cannot be put back", problem.error, Use::kWriteOurs,
+                       night.directoryName, rest);
   }
   if (int error = StagingLog(night.stagingPath).remove()) {
-    return Refusal{
-        kStatusOwnFiles, night.stagingPath, "cannot be removed: " + reason(error),
-        adviceFor(error, Use::kWriteOurs, night.stagingPath, night.directoryName) + "; " + rest};
+    return fileRefusal(night.stagingPath, "cannot be removed", error, Use::kWriteOurs,
+                       night.directoryName, rest);
   }
   LogState mended = night.state;
   mended.pending.reset();

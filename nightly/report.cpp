@@ -10,21 +10,9 @@
 
 namespace {
 
-journal::Priority journalPriority(Priority priority) {
-  switch (priority) {
-    case Priority::kError:
-      return journal::Priority::kError;
-    case Priority::kWarning:
-      return journal::Priority::kWarning;
-    case Priority::kNotice:
-      break;
-  }
-  return journal::Priority::kNotice;
-}
-
 void writeLine(Priority priority, const std::string& file, const std::string& what,
                const std::string& todo) {
-  std::string line(journal::prefix(journalPriority(priority)));
+  std::string line(journal::prefix(priority));
   line += "caller-log-split: ";
   if (!file.empty()) line += printable(file) + ": ";
   line += printable(what);
@@ -33,8 +21,7 @@ void writeLine(Priority priority, const std::string& file, const std::string& wh
 }
 
 std::string userOfThisRun() {
-  const std::string name = users::nameOf(users::effectiveUser());
-  return name.empty() ? "user " + std::to_string(users::effectiveUser()) : name;
+  return users::displayName(users::effectiveUser());
 }
 
 }  // namespace
@@ -54,6 +41,12 @@ std::string reason(int error) {
     text[0] = static_cast<char>(text[0] - 'A' + 'a');
   }
   return text;
+}
+
+Refusal fileRefusal(const std::string& file, const std::string& doing, int error, Use use,
+                    const std::string& directory, const std::string& consequence) {
+  return Refusal{kStatusOwnFiles, file, doing + ": " + reason(error),
+                 adviceFor(error, use, file, directory) + "; " + consequence};
 }
 
 std::string adviceFor(int error, Use use, const std::string& file, const std::string& directory) {

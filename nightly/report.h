@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+#include "journal.h"
+
 // Exit statuses of caller-log-split; 6 to 76 are also DIURNIX's own failure codes.
 inline constexpr int kStatusDone = 0;
 inline constexpr int kStatusOwnFiles = 1;
@@ -21,7 +23,8 @@ inline constexpr int kStatusLogMissing = 8;
 inline constexpr int kStatusSetAside = 9;
 inline constexpr int kStatusDirectoryLocked = 70;  // DIURNIX's own code for its lock
 
-enum class Priority { kError, kWarning, kNotice };
+// The priorities of the lines, as the journal ranks them.
+using Priority = journal::Priority;
 
 // Why a run stops: its status, the file or directory concerned as a person
 // names it, what happened, and what to do.
@@ -53,3 +56,8 @@ enum class Use { kReadTheBoards, kReadOurs, kWriteOurs };
 // and what the call was to do. directory is the one the file lies in, as a
 // person names it.
 std::string adviceFor(int error, Use use, const std::string& file, const std::string& directory);
+
+// The refusal of a call on a file of the run's: "FILE: DOING: reason; advice
+// for the cause; consequence", with status 1.
+Refusal fileRefusal(const std::string& file, const std::string& doing, int error, Use use,
+                    const std::string& directory, const std::string& consequence);

@@ -9,6 +9,7 @@ namespace {
 // A log's time ahead of the clock by more than this is told: a clock set
 // back, or a file server's clock ahead; less is the play of two clocks.
 constexpr std::int64_t kToleratedAhead = 60;
+constexpr std::int64_t kSecondsPerMinute = 60;
 
 // Whether at least the seconds have passed since the moment; in seconds and
 // nanoseconds apart, which no date overflows.
@@ -19,8 +20,11 @@ bool passed(const std::timespec& since, std::int64_t seconds, const std::timespe
 
 }  // namespace
 
-Settling settlingOf(std::int64_t length, const std::timespec& modified, const SeenLog& seen,
-                    std::int64_t settleSeconds, const std::timespec& now) {
+Settling settlingOf(const disk::FileStatus& log, const SeenLog& seen, long settleMinutes,
+                    const std::timespec& now) {
+  const std::int64_t length = log.length;
+  const std::timespec& modified = log.modified;
+  const std::int64_t settleSeconds = std::int64_t{settleMinutes} * kSecondsPerMinute;
   Settling settling;
   const bool unchanged = length == seen.length && modified.tv_sec == seen.modified.tv_sec &&
                          modified.tv_nsec == seen.modified.tv_nsec;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <ctime>
 
+#include "file_system.h"
 #include "log_state.h"
 
 struct Settling {
@@ -19,6 +20,7 @@ struct Settling {
   SeenLog seen;               // what this run saw, for the next one
 };
 
-// length and modified: the log as this run finds it; seen: as the state has it.
-Settling settlingOf(std::int64_t length, const std::timespec& modified, const SeenLog& seen,
-                    std::int64_t settleSeconds, const std::timespec& now);
+// log: the log as this run finds it; seen: as the state has it; now: this
+// machine's clock.
+Settling settlingOf(const disk::FileStatus& log, const SeenLog& seen, long settleMinutes,
+                    const std::timespec& now);

@@ -19,8 +19,6 @@
 
 namespace {
 
-constexpr std::int64_t kSecondsPerMinute = 60;
-
 Refusal entryTooLong(const Night& night, std::int64_t offset) {
   return Refusal{kStatusEntryTooLong, night.options.log,
                  "the entry at byte " + std::to_string(offset) + " holds more than " +
@@ -52,8 +50,7 @@ Outcome splitWhatIsNew(Night& night, Summary& summary) {
   KnownLog known;
   if (auto refused = knowTheLog(night, log, tracker, known, true)) return refused;
   const Settling settling =
-      settlingOf(log.status().length, log.status().modified, night.state.seen,
-                 night.options.settleMinutes * kSecondsPerMinute, child::wallClock());
+      settlingOf(log.status(), night.state.seen, night.options.settleMinutes, child::wallClock());
 
   // What this run saw goes with the first state written, so that the last
   // chunk's commit is the run's last write.

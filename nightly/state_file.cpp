@@ -29,8 +29,7 @@ Outcome StateFile::load(LogState& state) {
                        keep};
   }
   if (file.error != 0) {
-    return Refusal{kStatusOwnFiles, path_, "cannot be read: " + reason(file.error),
-                   adviceFor(file.error, Use::kReadOurs, path_, directoryName_) + "; " + keep};
+    return fileRefusal(path_, "cannot be read", file.error, Use::kReadOurs, directoryName_, keep);
   }
   ParsedState parsed;
   if (!file.tooLong) parsed = parseState(file.bytes);
@@ -58,8 +57,8 @@ Outcome StateFile::save(const LogState& state, const std::string& consequence) {
   std::string text = formatState(state);
   if (present_ && text == written_) return std::nullopt;
   if (int error = disk::replaceDurably(directory_, path_, text)) {
-    return Refusal{kStatusOwnFiles, path_, "cannot be written: " + reason(error),
-                   adviceFor(error, Use::kWriteOurs, path_, directoryName_) + "; " + consequence};
+    return fileRefusal(path_, "cannot be written", error, Use::kWriteOurs, directoryName_,
+                       consequence);
   }
   written_ = std::move(text);
   present_ = true;
